@@ -31,7 +31,6 @@ class InvokeResolver {
 
   void resolve(Json value) const;
   void reject(Json value) const;
-  void reject(std::string_view text) const { reject(Json(std::string(text))); }
   bool answered() const;
 
  private:
