@@ -1,0 +1,48 @@
+# Linux installer: a .deb made by CPack from the build tree (`cpack -G DEB`).
+# The program and its local API server share one folder, /usr/lib/kova, since
+# the program starts `node-server` from beside its own executable; /usr/bin/kova
+# links there. Windows installer settings live as data in config/bundle.json.
+include(GNUInstallDirs)
+
+# A fixed lib/kova, not the multiarch library folder: the folder holds programs.
+set(KOVA_INSTALL_DIR lib/kova)
+
+if(TARGET kova)
+  install(TARGETS kova RUNTIME DESTINATION ${KOVA_INSTALL_DIR})
+  # A relative link, so the package also works under another prefix.
+  set(_kova_link ${CMAKE_BINARY_DIR}/packaging/kova)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+  file(RELATIVE_PATH _kova_target /${CMAKE_INSTALL_BINDIR} /${KOVA_INSTALL_DIR}/kova)
+  file(CREATE_LINK ${_kova_target} ${_kova_link} SYMBOLIC)
+  install(FILES ${_kova_link} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/binaries/node-server)
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/binaries/node-server DESTINATION ${KOVA_INSTALL_DIR})
+endif()
+
+# The packaging icons under the freedesktop names; 128x128@2x is the 256 pixel file.
+foreach(_kova_icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;128x128@2" "icon.png;512x512")
+  list(GET _kova_icon 0 _kova_icon_file)
+  list(GET _kova_icon 1 _kova_icon_size)
+  install(FILES ${CMAKE_SOURCE_DIR}/icons/${_kova_icon_file}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_kova_icon_size}/apps
+          RENAME kova.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/config/linux/kova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kova)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Corvane Technologies")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "KOVA accounting, inventory and business management")
+set(CPACK_PACKAGE_CONTACT "Corvane Technologies <support@corvane.com>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# Shared libraries found by dpkg-shlibdeps, plus Node.js for the local API server.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "nodejs")
+# No maintainer scripts and no Conflicts or Breaks: dpkg and apt install an
+# older version over a newer one when asked, and nothing here refuses it.
+include(CPack)
