@@ -1,0 +1,195 @@
+#include "core/asset_serving.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace fw {
+namespace {
+
+constexpr std::string_view kPageKey = "/index.html";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = hex_value(text[i + 1]);
+    const int low = hex_value(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    const char decoded = static_cast<char>(high * 16 + low);
+    if (decoded == '\0') return std::nullopt;
+    out.push_back(decoded);
+    i += 2;
+  }
+  return out;
+}
+
+bool has_parent_segment(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string_view extension_of(std::string_view key) {
+  const std::size_t slash = key.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? key : key.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+}
+
+bool is_page(std::string_view key) {
+  const std::string ext = lower_ascii(extension_of(key));
+  return ext == "html" || ext == "htm";
+}
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\f";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+// Directive names compare without regard to case.
+std::string directive_name(std::string_view directive) {
+  return lower_ascii(directive.substr(0, directive.find_first_of(" \t\r\n\f")));
+}
+
+bool has_source(std::string_view directive, std::string_view source) {
+  std::size_t start = 0;
+  while (start < directive.size()) {
+    const std::size_t end = std::min(directive.find(' ', start), directive.size());
+    if (directive.substr(start, end - start) == source) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+void add_sources(std::vector<std::string>& directives, std::string_view name,
+                 const std::vector<std::string_view>& sources) {
+  auto it = std::find_if(directives.begin(), directives.end(),
+                         [&](const std::string& d) { return directive_name(d) == name; });
+  if (it == directives.end()) {
+    directives.push_back(std::string(name) + " 'self'");
+    it = directives.end() - 1;
+  }
+  for (std::string_view source : sources) {
+    if (has_source(*it, source)) continue;
+    it->push_back(' ');
+    it->append(source);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> asset_key_for_path(std::string_view request_path) {
+  const std::size_t cut = request_path.find_first_of("?#");
+  if (cut != std::string_view::npos) request_path = request_path.substr(0, cut);
+  std::optional<std::string> path = percent_decode(request_path);
+  if (!path) return std::nullopt;
+  if (path->empty() || path->front() != '/') path->insert(path->begin(), '/');
+  if (has_parent_segment(*path)) return std::nullopt;
+  if (*path == "/") return std::string(kPageKey);
+  return path;
+}
+
+std::string_view content_type_for(std::string_view key) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kTypes{{
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"css", "text/css"},
+      {"json", "application/json"},
+      {"svg", "image/svg+xml"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"ico", "image/x-icon"},
+      {"woff", "font/woff"},
+      {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},
+      {"wasm", "application/wasm"},
+      {"txt", "text/plain"},
+  }};
+  const std::string ext = lower_ascii(extension_of(key));
+  for (const auto& [known, type] : kTypes) {
+    if (ext == known) return type;
+  }
+  return "application/octet-stream";
+}
+
+std::string effective_csp(std::string_view stored_csp, std::span<const CspHash> hashes) {
+  std::vector<std::string> directives;
+  std::size_t start = 0;
+  while (start <= stored_csp.size()) {
+    std::size_t end = stored_csp.find(';', start);
+    if (end == std::string_view::npos) end = stored_csp.size();
+    const std::string_view directive = trim(stored_csp.substr(start, end - start));
+    if (!directive.empty()) directives.emplace_back(directive);
+    start = end + 1;
+  }
+
+  std::vector<std::string_view> script_sources;
+  std::vector<std::string_view> style_sources;
+  for (const CspHash& hash : hashes) {
+    (hash.kind == CspHash::Kind::Script ? script_sources : style_sources).push_back(hash.value);
+  }
+  // Pages always get script-src, so scripts never fall back to default-src.
+  add_sources(directives, "script-src", script_sources);
+  if (!style_sources.empty()) add_sources(directives, "style-src", style_sources);
+
+  std::string out;
+  for (const std::string& directive : directives) {
+    if (!out.empty()) out.append("; ");
+    out.append(directive);
+  }
+  return out;
+}
+
+std::optional<ServedAsset> serve_asset(const AssetProvider& assets, std::string_view request_path,
+                                       std::string_view stored_csp) {
+  std::string key = asset_key_for_path(request_path).value_or(std::string(kPageKey));
+  std::optional<std::vector<std::uint8_t>> body = assets.get(key);
+  if (!body && key != kPageKey) {
+    key = kPageKey;
+    body = assets.get(key);
+  }
+  if (!body) return std::nullopt;
+
+  ServedAsset served{std::move(*body), std::string(content_type_for(key)), std::nullopt};
+  if (is_page(key)) {
+    const std::vector<CspHash> hashes = assets.csp_hashes(key);
+    served.csp = effective_csp(stored_csp, hashes);
+  }
+  return served;
+}
+
+}  // namespace fw
