@@ -1,0 +1,50 @@
+#include "plugins/shell/program_path.hpp"
+
+#include <string>
+#include <system_error>
+
+namespace fw::shell {
+
+Result<std::filesystem::path> program_beside(const std::filesystem::path& executable,
+                                             std::string_view name,
+                                             std::string_view extension) {
+  std::filesystem::path folder = executable.parent_path();
+  if (folder.empty())
+    return make_error("the executable path \"" + executable.string() + "\" has no folder");
+  // Test runners and tools place binaries in a "deps" folder below the real one.
+  if (folder.filename() == "deps" && folder.has_parent_path())
+    folder = folder.parent_path();
+
+  std::string file(name);
+  if (!extension.empty()) {
+    std::filesystem::path as_path(file);
+    std::string current = as_path.extension().string();  // with its dot, or empty
+    if (current.empty() || std::string_view(current).substr(1) != extension) {
+      file.push_back('.');
+      file.append(extension);
+    }
+  }
+  return folder / file;
+}
+
+namespace {
+
+Result<std::filesystem::path> look_up_executable() {
+  std::error_code ec;
+#ifdef _WIN32
+#error "current_executable is not written for this platform"
+#else
+  std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", ec);
+#endif
+  if (ec) return make_error("cannot work out the executable's path: " + ec.message());
+  return path;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> current_executable() {
+  static const Result<std::filesystem::path> cached = look_up_executable();
+  return cached;
+}
+
+}  // namespace fw::shell

@@ -1,0 +1,31 @@
+#include "server/log_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace kova_lib::server {
+
+std::optional<LogFile> LogFile::open_for_append(const std::filesystem::path& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  return LogFile(fd);
+}
+
+LogFile::LogFile(LogFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+LogFile::~LogFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LogFile::write(std::string_view record) {
+  ssize_t ignored = ::write(fd_, record.data(), record.size());
+  (void)ignored;
+}
+
+}  // namespace kova_lib::server

@@ -1,0 +1,30 @@
+// sidecar.log opened for appending. Each record goes to the file in one write,
+// with no buffer of ours, so what was written is there even if the process
+// is ended at once.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace kova_lib::server {
+
+class LogFile {
+ public:
+  // Opens `path` for appending, creating it when missing; nothing on failure.
+  static std::optional<LogFile> open_for_append(const std::filesystem::path& path);
+
+  LogFile(LogFile&& other) noexcept;
+  LogFile& operator=(LogFile&&) = delete;
+  LogFile(const LogFile&) = delete;
+  ~LogFile();
+
+  // A failed or short write is not repeated: the next record follows whatever arrived.
+  void write(std::string_view record);
+
+ private:
+  explicit LogFile(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+}  // namespace kova_lib::server
