@@ -1,0 +1,207 @@
+#include "proxy/curl_exchange.hpp"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <climits>
+#include <string_view>
+
+#include "proxy/curl_handles.hpp"
+
+namespace kova_lib::proxy {
+namespace {
+
+constexpr long kMaxRedirects = 10;
+// Beyond this a stated Content-Length is not reserved up front; the body
+// still grows to any size.
+constexpr std::uint64_t kMaxReservation = std::uint64_t{1} << 30;
+
+bool curl_ready() {
+  // curl_global_init is not thread-safe; a function-local static is.
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+bool name_is(std::string_view name, std::string_view expected) {
+  if (name.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != expected[i]) return false;
+  }
+  return true;
+}
+
+// Follows the heads that curl passes on, one per answer of a redirect chain
+// (and interim 1xx answers), to know when the final answer's head is in.
+struct Receiver {
+  int head_status = 0;
+  bool head_has_location = false;
+  std::optional<std::string> head_content_type;
+  std::optional<std::uint64_t> head_length;
+
+  bool final_head = false;
+  RawResponse response;
+
+  void on_header_line(std::string_view line) {
+    if (final_head) return;  // trailers
+    if (line.starts_with("HTTP/")) {
+      const auto space = line.find(' ');
+      head_status = 0;
+      for (std::size_t i = space + 1; space != std::string_view::npos && i < line.size() && i < space + 4; ++i) {
+        if (line[i] < '0' || line[i] > '9') break;
+        head_status = head_status * 10 + (line[i] - '0');
+      }
+      head_has_location = false;
+      head_content_type.reset();
+      head_length.reset();
+      return;
+    }
+    if (trim(line).empty()) {
+      const bool interim = head_status < 200;
+      const bool followed = head_status >= 300 && head_status < 400 && head_has_location;
+      if (!interim && !followed) {
+        final_head = true;
+        response.status = static_cast<std::uint16_t>(head_status);
+        response.content_type = std::move(head_content_type);
+        if (head_length && *head_length <= kMaxReservation) {
+          try {
+            response.body.reserve(static_cast<std::size_t>(*head_length));
+          } catch (const std::bad_alloc&) {
+            // Not reserving only costs some copying while the body grows.
+          }
+        }
+      }
+      return;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    const std::string_view name = trim(line.substr(0, colon));
+    const std::string_view value = trim(line.substr(colon + 1));
+    if (name_is(name, "location")) {
+      head_has_location = true;
+    } else if (name_is(name, "content-type")) {
+      if (!head_content_type) head_content_type.emplace(value);
+    } else if (name_is(name, "content-length")) {
+      std::uint64_t length = 0;
+      bool digits = !value.empty() && value.size() <= 19;
+      for (char c : value) digits = digits && c >= '0' && c <= '9';
+      if (digits) {
+        for (char c : value) length = length * 10 + static_cast<std::uint64_t>(c - '0');
+        head_length = length;
+      }
+    }
+  }
+};
+
+size_t header_callback(char* data, size_t size, size_t count, void* user) {
+  static_cast<Receiver*>(user)->on_header_line(std::string_view(data, size * count));
+  return size * count;
+}
+
+size_t write_callback(char* data, size_t size, size_t count, void* user) {
+  auto* receiver = static_cast<Receiver*>(user);
+  try {
+    receiver->response.body.append(data, size * count);
+  } catch (const std::bad_alloc&) {
+    return 0;  // curl ends the transfer with a write error
+  }
+  return size * count;
+}
+
+// The system's trust store as OpenSSL knows it (its default paths, which
+// honour SSL_CERT_FILE and SSL_CERT_DIR), beside curl's own CA bundle.
+CURLcode add_system_trust(CURL*, void* ssl_ctx, void*) {
+  SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(ssl_ctx));
+  return CURLE_OK;
+}
+
+ExchangeFailure setup_failure(std::string_view what) {
+  return {FailureStage::BeforeHead, "could not set up the HTTP client: " + std::string(what)};
+}
+
+}  // namespace
+
+std::variant<RawResponse, ExchangeFailure> perform_exchange(const ExchangePlan& plan) {
+  if (!curl_ready()) return setup_failure("libcurl did not initialise");
+  CurlEasy handle(curl_easy_init());
+  if (!handle) return setup_failure("no handle");
+  CURL* h = handle.get();
+
+  CurlHeaderList headers(plan.header_lines);
+  CurlHeaderList proxy_headers;
+  proxy_headers.append("Proxy-Connection:");  // curl's own addition; the request goes without it
+  Receiver receiver;
+  char error_text[CURL_ERROR_SIZE] = {};
+
+  CURLcode set = CURLE_OK;
+  auto option = [&](CURLoption name, auto value) {
+    if (set == CURLE_OK) set = curl_easy_setopt(h, name, value);
+  };
+  option(CURLOPT_ERRORBUFFER, error_text);
+  option(CURLOPT_NOSIGNAL, 1L);
+  option(CURLOPT_URL, plan.url.c_str());
+  option(CURLOPT_PROTOCOLS_STR, "http,https");
+  option(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  option(CURLOPT_FOLLOWLOCATION, 1L);
+  option(CURLOPT_MAXREDIRS, kMaxRedirects);
+  option(CURLOPT_PATH_AS_IS, 1L);
+  option(CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  // curl has no way to switch the connect time-out off; about 24 days is as good as none.
+  option(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX));
+  option(CURLOPT_SSL_CTX_FUNCTION, add_system_trust);
+  option(CURLOPT_HTTPHEADER, headers.get());
+  option(CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
+  option(CURLOPT_PROXYHEADER, proxy_headers.get());
+  option(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // Our own choice of proxy, so curl looks at no environment entry itself.
+  option(CURLOPT_PROXY, plan.proxy ? plan.proxy->c_str() : "");
+  if (plan.proxy) option(CURLOPT_NOPROXY, "");
+  option(CURLOPT_HEADERFUNCTION, header_callback);
+  option(CURLOPT_HEADERDATA, &receiver);
+  option(CURLOPT_WRITEFUNCTION, write_callback);
+  option(CURLOPT_WRITEDATA, &receiver);
+
+  switch (plan.method.kind) {
+    case MethodKind::Get:
+      if (!plan.body) option(CURLOPT_HTTPGET, 1L);
+      else option(CURLOPT_CUSTOMREQUEST, "GET");
+      break;
+    case MethodKind::Head:
+      option(CURLOPT_NOBODY, 1L);
+      break;
+    case MethodKind::Post:
+      option(CURLOPT_POST, 1L);  // curl turns it into GET after 301, 302 and 303, as browsers do
+      break;
+    default:
+      option(CURLOPT_CUSTOMREQUEST, plan.method.text.c_str());
+  }
+  if (plan.body) {
+    option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(plan.body->size()));
+    option(CURLOPT_POSTFIELDS, plan.body->empty() ? "" : plan.body->data());
+  }
+  if (set != CURLE_OK) return setup_failure(curl_easy_strerror(set));
+
+  const CURLcode result = curl_easy_perform(h);
+  if (result != CURLE_OK) {
+    std::string description = error_text[0] != '\0' ? error_text : curl_easy_strerror(result);
+    while (!description.empty() && description.back() == '\n') description.pop_back();
+    return ExchangeFailure{receiver.final_head ? FailureStage::Body : FailureStage::BeforeHead,
+                           std::move(description)};
+  }
+  if (!receiver.final_head) {
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    receiver.response.status = static_cast<std::uint16_t>(code);
+  }
+  return std::move(receiver.response);
+}
+
+}  // namespace kova_lib::proxy

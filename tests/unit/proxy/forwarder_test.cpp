@@ -1,0 +1,231 @@
+#include "proxy/forwarder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "test_certificates.hpp"
+#include "test_server.hpp"
+
+namespace kova_lib::proxy {
+namespace {
+
+using testing::NodeServer;
+using testing::NoProxyEnvironment;
+using testing::ScopedEnv;
+using testing::TestCertificates;
+
+class Forwarder : public ::testing::Test {
+ protected:
+  NoProxyEnvironment no_proxy_;
+  NodeServer server_{"http_server.js"};
+
+  fw::Result<ProxyResponse> call(std::string method, std::string url,
+                                 std::vector<std::pair<std::string, std::string>> headers = {},
+                                 std::optional<std::string> body = std::nullopt) {
+    return forward(ProxyRequest{std::move(method), std::move(url), std::move(headers), std::move(body)});
+  }
+
+  // What the server saw of one request sent to /echo.
+  fw::Json echo(std::string method, std::vector<std::pair<std::string, std::string>> headers = {},
+                std::optional<std::string> body = std::nullopt) {
+    auto response = call(std::move(method), server_.url("/echo"), std::move(headers), std::move(body));
+    EXPECT_TRUE(response.ok()) << response.error().message;
+    if (!response.ok()) return fw::Json::object();
+    EXPECT_EQ(response->status, 200);
+    return fw::Json::parse(response->body);
+  }
+
+  // Connections the server accepted so far.
+  int connections() {
+    auto response = call("GET", server_.url("/connections"));
+    EXPECT_TRUE(response.ok()) << response.error().message;
+    return response.ok() ? std::stoi(response->body) : -1;
+  }
+
+  static std::vector<std::string> values_of(const fw::Json& echoed, std::string_view name) {
+    std::vector<std::string> values;
+    for (const auto& header : echoed["headers"]) {
+      std::string key = header[0].get<std::string>();
+      std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (key == name) values.push_back(header[1].get<std::string>());
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+};
+
+TEST_F(Forwarder, MethodsGoOutExactlyAsWritten) {
+  for (const char* method : {"get", "Post", "PURGE", "DELETE"}) {
+    EXPECT_EQ(echo(method)["method"], method);
+  }
+}
+
+TEST_F(Forwarder, InvalidMethodIsRefusedBeforeAnyConnection) {
+  auto response = call("GE T", server_.url("/echo"));
+  ASSERT_FALSE(response.ok());
+  EXPECT_TRUE(response.error().message.starts_with("Invalid HTTP method 'GE T': ")) << response.error().message;
+  EXPECT_FALSE(call("", server_.url("/echo")).ok());
+  EXPECT_EQ(connections(), 0);
+}
+
+TEST_F(Forwarder, InvalidHeaderFailsTheRequestAndNothingIsSent) {
+  const std::string url = server_.url("/echo");
+  const std::vector<std::pair<std::string, std::string>> bad[] = {
+      {{"x-ok", "1"}, {"x-bad", "line\nfeed"}},
+      {{"bad name", "1"}},
+  };
+  for (const auto& headers : bad) {
+    auto response = call("POST", url, headers, std::string("body"));
+    ASSERT_FALSE(response.ok());
+    EXPECT_TRUE(response.error().message.starts_with("Request to " + url + " failed: ")) << response.error().message;
+  }
+  EXPECT_EQ(connections(), 0);
+}
+
+TEST_F(Forwarder, OnlyHttpAndHttpsUrlsAreReached) {
+  for (const std::string& url : {"ftp://127.0.0.1:" + std::to_string(server_.port()) + "/echo",
+                                "127.0.0.1:" + std::to_string(server_.port()) + "/echo", std::string("example.com/x"),
+                                std::string(" HTTP://[::1/ ")}) {
+    auto response = call("GET", url);
+    ASSERT_FALSE(response.ok()) << url;
+    EXPECT_TRUE(response.error().message.starts_with("Request to " + url + " failed: ")) << response.error().message;
+  }
+  EXPECT_EQ(connections(), 0);
+}
+
+TEST_F(Forwarder, EveryStatusResolvesWithItsBody) {
+  const std::tuple<const char*, int, const char*> cases[] = {
+      {"/status/500?body=boom", 500, "boom"},
+      {"/status/404?body=nope", 404, "nope"},
+      {"/status/204", 204, ""},
+      {"/status/200", 200, ""},
+  };
+  for (const auto& [path, status, body] : cases) {
+    auto response = call("GET", server_.url(path));
+    ASSERT_TRUE(response.ok()) << path << ": " << response.error().message;
+    EXPECT_EQ(response->status, status) << path;
+    EXPECT_EQ(response->body, body) << path;
+  }
+}
+
+TEST_F(Forwarder, BodyDecodedByCharsetAndByteOrderMark) {
+  const struct {
+    const char* name;
+    const char* content_type_hex;  // nullptr: no Content-Type
+    const char* body_hex;
+    const char* text;
+  } cases[] = {
+      {"ISO-8859-1 as windows-1252", "746578742f706c61696e3b20636861727365743d49534f2d383835392d31", "80e9",
+       "\xE2\x82\xAC\xC3\xA9"},
+      {"FF FE selects UTF-16LE", "746578742f706c61696e3b20636861727365743d49534f2d383835392d31", "fffe4100b920", "A\xE2\x82\xB9"},
+      {"unknown label is UTF-8", "746578742f706c61696e3b20636861727365743d6e6f2d73756368", "c3a9", "\xC3\xA9"},
+      // text/plain; charset=latin1; x=é  (é in UTF-8): not visible ASCII, so UTF-8
+      {"non-ASCII Content-Type is UTF-8", "746578742f706c61696e3b20636861727365743d6c6174696e313b20783dc3a9", "c3a9",
+       "\xC3\xA9"},
+      {"invalid UTF-8 becomes U+FFFD", nullptr, "61ff62", "a\xEF\xBF\xBD" "b"},
+  };
+  for (const auto& c : cases) {
+    std::string path = std::string("/bytes?hex=") + c.body_hex;
+    if (c.content_type_hex) path += std::string("&ct=") + c.content_type_hex;
+    auto response = call("GET", server_.url(path));
+    ASSERT_TRUE(response.ok()) << c.name << ": " << response.error().message;
+    EXPECT_EQ(response->body, c.text) << c.name;
+  }
+}
+
+TEST_F(Forwarder, FollowsTenRedirectsButNotEleven) {
+  auto ten = call("GET", server_.url("/redirect/10"));
+  ASSERT_TRUE(ten.ok()) << ten.error().message;
+  EXPECT_EQ(ten->status, 200);
+  EXPECT_EQ(ten->body, "arrived");
+  const std::string eleven = server_.url("/redirect/11");
+  auto failed = call("GET", eleven);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_TRUE(failed.error().message.starts_with("Request to " + eleven + " failed: ")) << failed.error().message;
+}
+
+TEST_F(Forwarder, SendsThePageHeadersAndNothingOfItsOwn) {
+  const auto plain = echo("GET", {{"X-Dup", "1"}, {"x-dup", "2"}, {"Empty", ""}});
+  EXPECT_EQ(values_of(plain, "x-dup"), (std::vector<std::string>{"1", "2"})) << plain.dump();
+  EXPECT_EQ(values_of(plain, "empty"), std::vector<std::string>{""});
+  EXPECT_EQ(values_of(plain, "accept"), std::vector<std::string>{"*/*"});
+  for (const char* absent : {"user-agent", "accept-encoding", "content-type", "expect", "authorization"}) {
+    EXPECT_TRUE(values_of(plain, absent).empty()) << absent << " in " << plain.dump();
+  }
+  const auto own_accept = echo("GET", {{"ACCEPT", "text/plain"}, {"Accept-Encoding", "gzip"}});
+  EXPECT_EQ(values_of(own_accept, "accept"), std::vector<std::string>{"text/plain"});
+  EXPECT_EQ(values_of(own_accept, "accept-encoding"), std::vector<std::string>{"gzip"});
+}
+
+TEST_F(Forwarder, BodyGoesAsUtf8BytesWithoutContentType) {
+  const auto echoed = echo("PATCH", {}, std::string("\xE2\x82\xB9 ok"));
+  EXPECT_EQ(echoed["body"], "\xE2\x82\xB9 ok");
+  EXPECT_EQ(values_of(echoed, "content-length"), std::vector<std::string>{"6"});
+  EXPECT_TRUE(values_of(echoed, "content-type").empty());
+  const auto typed = echo("POST", {{"Content-Type", "application/json"}}, std::string("{}"));
+  EXPECT_EQ(values_of(typed, "content-type"), std::vector<std::string>{"application/json"});
+  EXPECT_EQ(echo("PUT", {}, std::string())["body"], "");
+}
+
+TEST_F(Forwarder, UrlCredentialsArriveAsBasicAuthorization) {
+  auto response = call("GET", "http://user:pa%20ss@127.0.0.1:" + std::to_string(server_.port()) + "/echo");
+  ASSERT_TRUE(response.ok()) << response.error().message;
+  const auto echoed = fw::Json::parse(response->body);
+  EXPECT_EQ(values_of(echoed, "authorization"), std::vector<std::string>{"Basic dXNlcjpwYSBzcw=="});
+  EXPECT_EQ(echoed["target"], "/echo");
+}
+
+TEST_F(Forwarder, BodyCutShortIsAReadFailure) {
+  auto response = call("GET", server_.url("/truncated"));
+  ASSERT_FALSE(response.ok());
+  EXPECT_TRUE(response.error().message.starts_with("Failed to read response body: ")) << response.error().message;
+}
+
+TEST_F(Forwarder, UnreachableServerFailsTheRequest) {
+  const std::string url = server_.url("/echo");
+  server_.stop();
+  auto response = call("GET", url);
+  ASSERT_FALSE(response.ok());
+  EXPECT_TRUE(response.error().message.starts_with("Request to " + url + " failed: ")) << response.error().message;
+}
+
+TEST_F(Forwarder, UpperCaseHttpProxyIsHonoured) {
+  NodeServer proxy("forward_proxy.js");
+  const std::string proxy_url = proxy.url("");
+  {
+    ScopedEnv http_proxy("HTTP_PROXY", proxy_url.c_str());
+    EXPECT_EQ(values_of(echo("GET"), "x-forwarded-by"), std::vector<std::string>{"kova-test-proxy"});
+    ScopedEnv no_proxy("NO_PROXY", "127.0.0.1");
+    EXPECT_TRUE(values_of(echo("GET"), "x-forwarded-by").empty());
+  }
+  EXPECT_TRUE(values_of(echo("GET"), "x-forwarded-by").empty());
+}
+
+class ForwarderTls : public ::testing::Test {
+ protected:
+  NoProxyEnvironment no_proxy_;
+  TestCertificates certificates_;
+};
+
+TEST_F(ForwarderTls, TrustsTheSystemStoreOnly) {
+  NodeServer self_signed("https_server.js", {certificates_.self_signed_key(), certificates_.self_signed_certificate()});
+  const std::string url = self_signed.url("/", "https");
+  auto refused = forward({"GET", url, {}, std::nullopt});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().message.starts_with("Request to " + url + " failed: ")) << refused.error().message;
+
+  NodeServer signed_by_ca("https_server.js", {certificates_.server_key(), certificates_.server_certificate()});
+  const std::string ca_url = signed_by_ca.url("/", "https");
+  EXPECT_FALSE(forward({"GET", ca_url, {}, std::nullopt}).ok()) << "the test CA is not trusted yet";
+  // OpenSSL reads the system store's location from SSL_CERT_FILE when it is set.
+  ScopedEnv trust("SSL_CERT_FILE", certificates_.ca_certificate().c_str());
+  auto accepted = forward({"GET", ca_url, {}, std::nullopt});
+  ASSERT_TRUE(accepted.ok()) << accepted.error().message;
+  EXPECT_EQ(accepted->status, 200);
+  EXPECT_EQ(accepted->body, "secure hello");
+}
+
+}  // namespace
+}  // namespace kova_lib::proxy
