@@ -196,7 +196,9 @@ TEST_F(Forwarder, UpperCaseHttpProxyIsHonoured) {
   const std::string proxy_url = proxy.url("");
   {
     ScopedEnv http_proxy("HTTP_PROXY", proxy_url.c_str());
-    EXPECT_EQ(values_of(echo("GET"), "x-forwarded-by"), std::vector<std::string>{"kova-test-proxy"});
+    const auto proxied = echo("GET");
+    EXPECT_EQ(values_of(proxied, "x-forwarded-by"), std::vector<std::string>{"kova-test-proxy"});
+    EXPECT_TRUE(values_of(proxied, "proxy-connection").empty()) << proxied.dump();
     ScopedEnv no_proxy("NO_PROXY", "127.0.0.1");
     EXPECT_TRUE(values_of(echo("GET"), "x-forwarded-by").empty());
   }

@@ -1,0 +1,268 @@
+// proxy_request through the whole command path (an fw::Invoke handed to
+// start_proxy_request, answered by its task) against the same requests made
+// with libcurl directly, a new handle each, in the same run:
+//   - 1,000 sequential calls: calls per second as a ratio (goal: at least 0.8),
+//     and forward() on the calling thread beside it, which shows what the
+//     hand-over to a worker thread and back costs;
+//   - 200 overlapping calls: wall time as a ratio to 200 libcurl requests on
+//     200 threads at once;
+//   - peak memory for one 100 MB answer body, measured in a fresh child
+//     process, as a multiple of the body (goal: under 4).
+// The server is the tests' Node.js server on 127.0.0.1.
+#include <curl/curl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "proxy/command.hpp"
+#include "proxy/forwarder.hpp"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class Server {
+ public:
+  Server() {
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0) std::exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string node = KOVA_NODE, script = KOVA_BENCH_SERVER;
+    char* argv[] = {node.data(), script.data(), nullptr};
+    if (posix_spawn(&pid_, KOVA_NODE, &actions, nullptr, argv, environ) != 0) std::exit(1);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    std::string line;
+    pollfd watch{out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&watch, 1, 10000) > 0) {
+      char chunk[64];
+      const ssize_t got = read(out[0], chunk, sizeof chunk);
+      if (got <= 0) break;
+      line.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    port_ = std::atoi(line.c_str());
+    if (port_ <= 0) {
+      std::fprintf(stderr, "the test server printed no port\n");
+      std::exit(1);
+    }
+  }
+  ~Server() {
+    close(stdin_);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int port_ = 0;
+};
+
+struct Answer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answered = false;
+  bool ok = false;
+  fw::Json value;
+
+  void wait() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return answered; });
+  }
+};
+
+std::shared_ptr<Answer> start_call(const std::string& url) {
+  auto answer = std::make_shared<Answer>();
+  fw::InvokeResolver resolver([answer](bool ok, fw::Json value) {
+    std::lock_guard lock(answer->mutex);
+    answer->answered = true;
+    answer->ok = ok;
+    answer->value = std::move(value);
+    answer->changed.notify_all();
+  });
+  fw::Json args = {{"req", {{"method", "GET"}, {"url", url}, {"headers", fw::Json::object()}}}};
+  kova_lib::proxy::start_proxy_request(fw::Invoke{"proxy_request", std::move(args), std::move(resolver), "main"});
+  return answer;
+}
+
+bool command_call(const std::string& url) {
+  auto answer = start_call(url);
+  answer->wait();
+  return answer->ok;
+}
+
+bool forward_call(const std::string& url) {
+  return kova_lib::proxy::forward({"GET", url, {}, std::nullopt}).ok();
+}
+
+size_t keep_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+bool direct_call(const std::string& url) {
+  CURL* handle = curl_easy_init();
+  std::string body;
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_PROXY, "");
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep_body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+  const bool ok = curl_easy_perform(handle) == CURLE_OK;
+  curl_easy_cleanup(handle);
+  return ok;
+}
+
+template <class Call>
+double sequential_seconds(int count, const std::string& url, Call call) {
+  const auto start = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    if (!call(url)) {
+      std::fprintf(stderr, "a call failed\n");
+      std::exit(1);
+    }
+  }
+  return seconds_since(start);
+}
+
+double overlapping_command_seconds(int count, const std::string& url) {
+  const auto start = Clock::now();
+  std::vector<std::shared_ptr<Answer>> answers;
+  for (int i = 0; i < count; ++i) answers.push_back(start_call(url));
+  for (auto& answer : answers) {
+    answer->wait();
+    if (!answer->ok) std::exit(1);
+  }
+  return seconds_since(start);
+}
+
+double overlapping_direct_seconds(int count, const std::string& url) {
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i) threads.emplace_back([&] {
+      if (!direct_call(url)) std::exit(1);
+    });
+  for (auto& thread : threads) thread.join();
+  return seconds_since(start);
+}
+
+long status_kib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+  }
+  return 0;
+}
+
+// Child mode: one call for a body of `bytes`; prints the growth of the peak
+// resident size over the size before the call, in KiB.
+int memory_child(const std::string& url) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  command_call(url.substr(0, url.rfind('/')) + "/16");  // libraries and workers in place first
+  const long before = status_kib("VmRSS");
+  auto answer = start_call(url);
+  answer->wait();
+  if (!answer->ok) return 1;
+  const long peak = status_kib("VmHWM");
+  std::printf("%ld\n", peak - before);
+  return 0;
+}
+
+double memory_ratio(const char* self, const std::string& url, long body_bytes) {
+  int out[2];
+  if (pipe(out) != 0) std::exit(1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string program = self, mode = "--memory-child", target = url;
+  char* argv[] = {program.data(), mode.data(), target.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, self, &actions, nullptr, argv, environ) != 0) std::exit(1);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char chunk[64];
+  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "the memory run failed\n");
+    std::exit(1);
+  }
+  return static_cast<double>(std::atol(text.c_str())) * 1024.0 / static_cast<double>(body_bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    unsetenv(name);
+  }
+  if (argc == 3 && std::string(argv[1]) == "--memory-child") return memory_child(argv[2]);
+  const int sequential = argc > 1 ? std::atoi(argv[1]) : 1000;
+  constexpr int kOverlapping = 200;
+  constexpr long kBigBody = 100L * 1000 * 1000;
+
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  Server server;
+  const std::string url = server.url("/status/200?body=hello");
+  sequential_seconds(50, url, direct_call);  // warm both paths up
+  sequential_seconds(50, url, command_call);
+
+  // Alternating rounds, each path judged by its fastest round, so that other
+  // work on the machine weighs on neither side more than on the other.
+  constexpr int kRounds = 10;
+  const int per_round = std::max(1, sequential / kRounds);
+  double direct = 1e9, command = 1e9, in_thread = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    direct = std::min(direct, sequential_seconds(per_round, url, direct_call) * kRounds);
+    command = std::min(command, sequential_seconds(per_round, url, command_call) * kRounds);
+    in_thread = std::min(in_thread, sequential_seconds(per_round, url, forward_call) * kRounds);
+  }
+  std::printf("sequential: %d calls in %d rounds; libcurl directly %.0f/s, proxy_request %.0f/s; ratio %.2f (goal >= 0.80)\n",
+              per_round * kRounds, kRounds, per_round * kRounds / direct, per_round * kRounds / command, direct / command);
+  // The same forwarder without the task: what the hand-over to a worker and back costs.
+  std::printf("  forward() on the calling thread: %.0f/s; ratio %.2f\n", per_round * kRounds / in_thread,
+              direct / in_thread);
+
+  const double direct_overlap = overlapping_direct_seconds(kOverlapping, url);
+  const double command_overlap = overlapping_command_seconds(kOverlapping, url);
+  std::printf("overlapping: %d calls at once; libcurl directly %.3f s, proxy_request %.3f s; time ratio %.2f\n",
+              kOverlapping, direct_overlap, command_overlap, command_overlap / direct_overlap);
+
+  const double memory = memory_ratio(argv[0], server.url("/big/" + std::to_string(kBigBody)), kBigBody);
+  std::printf("memory: peak growth for a %ld MB body is %.2f times the body (goal < 4)\n", kBigBody / 1000000, memory);
+  return 0;
+}
