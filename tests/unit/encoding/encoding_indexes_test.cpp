@@ -1,8 +1,9 @@
 // Every table of the standard, byte for byte: each pointer of each index is
 // turned into its byte sequence the way the standard's encoders lay them out,
 // and the decoders must give the index's code point (or U+FFFD) for it.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 

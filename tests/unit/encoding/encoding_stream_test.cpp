@@ -1,6 +1,8 @@
 // Fed in chunks, every decoder gives what it gives for the whole input: a
 // sequence cut at a chunk boundary is carried over, not broken.
+#include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
