@@ -46,10 +46,17 @@ void AppHandle::exit(int code) const {
 }
 
 Result<void> AppHandle::create_tray(TraySpec spec) const {
-  auto inner = inner_;
-  return inner->backend->create_tray(std::move(spec), [inner](std::function<void()> fn) {
-    inner->backend->post(std::move(fn));
-  });
+  // Tray events also reach the run-event callback, before the icon's handlers.
+  std::weak_ptr<AppInner> weak = inner_;
+  spec.on_menu = [weak, handler = std::move(spec.on_menu)](const std::string& id) {
+    if (auto app = weak.lock()) app->emit(run_event::MenuEvent{id});
+    if (handler) handler(id);
+  };
+  spec.on_icon = [weak, handler = std::move(spec.on_icon)](const TrayEvent& event) {
+    if (auto app = weak.lock()) app->emit(run_event::TrayIconEvent{event});
+    if (handler) handler(event);
+  };
+  return inner_->backend->create_tray(std::move(spec));
 }
 
 const Context& AppHandle::context() const { return inner_->context; }

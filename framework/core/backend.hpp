@@ -39,7 +39,7 @@ class Backend {
   virtual Result<void> init(const Context& context) = 0;
   virtual Result<std::unique_ptr<WindowBackend>> create_window(const WindowConfig& config,
                                                                const WebviewHost& host) = 0;
-  virtual Result<void> create_tray(TraySpec spec, std::function<void(std::function<void()>)> on_main) = 0;
+  virtual Result<void> create_tray(TraySpec spec) = 0;
 
   // Any thread. Queues `task` to run on the main thread, after everything
   // queued before it. False when the loop no longer takes work.

@@ -43,13 +43,11 @@ struct TrayConfig {
   bool menu_on_left_click = true;
 };
 
-class AppHandle;
-
 struct TraySpec {
   TrayConfig config;
   Image image{};
   std::vector<MenuEntry> menu;
-  std::function<void(const AppHandle&, const std::string& menu_id)> on_menu;
+  std::function<void(const std::string& menu_id)> on_menu;
   std::function<void(const TrayEvent&)> on_icon;
 };
 

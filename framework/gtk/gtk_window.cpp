@@ -1,0 +1,231 @@
+#include "gtk/gtk_window.hpp"
+
+#include <string_view>
+
+#include "core/fatal.hpp"
+#include "core/origin.hpp"
+#include "gtk/gobject_ptr.hpp"
+#include "gtk/gtk_backend.hpp"
+#include "gtk/scripts.hpp"
+
+namespace fw::gtk {
+namespace {
+
+constexpr const char* kBridgeWorld = "fw-bridge";
+constexpr const char* kHandlerName = "fwipc";
+const char* const kAppPages[] = {"app://localhost/*", nullptr};
+
+std::string page_url(std::string_view configured) {
+  if (configured.find("://") != std::string_view::npos) return std::string(configured);
+  std::string url(kAppOrigin);
+  if (configured.empty() || configured.front() != '/') url.push_back('/');
+  url.append(configured);
+  return url;
+}
+
+void add_user_script(WebKitUserContentManager* ucm, std::string_view source, const char* world) {
+  std::string text(source);
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               kAppPages, nullptr)
+            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
+}
+
+// The answer envelope the bridge script hands back to the page.
+std::string answer_text(const Json& id, bool ok, const Json& value) {
+  Json answer = {{"id", id}, {"ok", ok}, {"value", value}};
+  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<GtkWindowBackend>> GtkWindowBackend::create(GtkBackend& backend,
+                                                                   const WindowConfig& config,
+                                                                   const WebviewHost& host) {
+  std::unique_ptr<GtkWindowBackend> self(new GtkWindowBackend());
+  self->label_ = config.label;
+  self->host_ = host;
+
+  GObjectPtr<WebKitUserContentManager> ucm(webkit_user_content_manager_new());
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(ucm.get(), kHandlerName,
+                                                                              kBridgeWorld))
+    return make_error("cannot register the command channel's message handler");
+  g_signal_connect(ucm.get(), (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+                   G_CALLBACK(on_script_message), self.get());
+  add_user_script(ucm.get(), bridge_script(), kBridgeWorld);
+  if (host.context) {
+    for (std::string_view script : host.context->init_scripts) add_user_script(ucm.get(), script, nullptr);
+  }
+
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), FALSE);
+
+  self->webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(),
+                                                "user-content-manager", ucm.get(), "settings",
+                                                settings.get(), nullptr));
+  g_signal_connect(self->webview_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  g_signal_connect(self->webview_, "drag-data-received", G_CALLBACK(on_drag_data_received), self.get());
+
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  self->window_ = GTK_WIDGET(window);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(config.width), static_cast<int>(config.height));
+  if (config.min_width || config.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(config.min_width.value_or(0));
+    hints.min_height = static_cast<int>(config.min_height.value_or(0));
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_deletable(window, config.closable);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_accept_focus(window, config.focus);
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->webview_));
+  gtk_widget_show(GTK_WIDGET(self->webview_));
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
+
+  webkit_web_view_load_uri(self->webview_, page_url(config.url).c_str());
+  if (config.visible) gtk_widget_show(self->window_);
+  return self;
+}
+
+GtkWindowBackend::~GtkWindowBackend() {
+  if (window_ && !destroyed_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    if (webview_) {
+      g_signal_handlers_disconnect_by_data(webview_, this);
+      g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(webview_), this);
+    }
+    gtk_widget_destroy(window_);
+  }
+}
+
+void GtkWindowBackend::show() {
+  if (!destroyed_) gtk_widget_show(window_);
+}
+
+void GtkWindowBackend::maximize() {
+  if (!destroyed_) gtk_window_maximize(GTK_WINDOW(window_));
+}
+
+void GtkWindowBackend::set_focus() {
+  if (destroyed_) return;
+  gtk_window_present(GTK_WINDOW(window_));
+  gtk_widget_grab_focus(GTK_WIDGET(webview_));
+}
+
+void GtkWindowBackend::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<GtkWindowBackend*>(data);
+  self->destroyed_ = true;
+  if (self->webview_)
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(self->webview_), self);
+  self->webview_ = nullptr;
+  // The core drops this object in on_destroyed; nothing may touch `self` after.
+  std::string label = self->label_;
+  auto on_destroyed = self->host_.on_destroyed;
+  if (on_destroyed) on_destroyed(label);
+}
+
+gboolean GtkWindowBackend::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                             WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<GtkWindowBackend*>(data);
+  if (self->destroyed_ || !jsc_value_is_string(value)) return TRUE;
+  // Only the application's own page in this window may use the channel; the
+  // bridge runs in the top frame only, so the view's URI is the sender's.
+  const char* uri = webkit_web_view_get_uri(self->webview_);
+  if (!uri || !is_app_origin_uri(uri)) return TRUE;
+
+  GCharPtr text(jsc_value_to_string(value));
+  Json message = Json::parse(text.get(), nullptr, false);
+  if (!message.is_object()) return TRUE;
+  auto cmd = message.find("cmd");
+  auto id = message.find("id");
+  if (cmd == message.end() || !cmd->is_string() || id == message.end() || !id->is_number_integer()) return TRUE;
+
+  InvokeBody body = Json::object();
+  if (auto bytes = message.find("bytes"); bytes != message.end() && bytes->is_string()) {
+    const std::string& b64 = bytes->get_ref<const std::string&>();
+    gsize len = 0;
+    guchar* raw = g_base64_decode(b64.c_str(), &len);
+    body = Bytes(raw, raw + len);
+    g_free(raw);
+  } else if (auto args = message.find("args"); args != message.end()) {
+    body = std::move(*args);
+  }
+
+  webkit_script_message_reply_ref(reply);
+  JSCContext* js = jsc_value_get_context(value);
+  g_object_ref(js);
+  Json call_id = *id;
+  auto deliver = [reply, js, call_id](bool ok, const Json& result) {
+    std::string answer = answer_text(call_id, ok, result);
+    GObjectPtr<JSCValue> v(jsc_value_new_string(js, answer.c_str()));
+    webkit_script_message_reply_return_value(reply, v.get());
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  };
+  InvokeResolver resolver([deliver](bool ok, Json result) {
+    if (g_main_context_is_owner(g_main_context_default())) {
+      deliver(ok, result);
+      return;
+    }
+    auto* task = new std::function<void()>([deliver, ok, result = std::move(result)] { deliver(ok, result); });
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer p) -> gboolean {
+          (*static_cast<std::function<void()>*>(p))();
+          return G_SOURCE_REMOVE;
+        },
+        task, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+  });
+
+  Invoke call{cmd->get<std::string>(), std::move(body), std::move(resolver), self->label_};
+  if (self->host_.on_invoke) self->host_.on_invoke(std::move(call), true);
+  return TRUE;
+}
+
+gboolean GtkWindowBackend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                            WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  // The window never leaves the application's origin; the policy keeps
+  // frames of other origins out as well.
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (uri && is_app_origin_uri(uri)) return FALSE;
+  if (uri && std::string_view(uri) == "about:blank") return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void GtkWindowBackend::on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data,
+                                             guint, guint, gpointer p) {
+  auto* self = static_cast<GtkWindowBackend*>(p);
+  if (!self->host_.on_drop || !data) return;
+  gchar** uris = gtk_selection_data_get_uris(data);
+  if (!uris) return;
+  std::vector<std::string> paths;
+  for (gchar** u = uris; *u; ++u) {
+    if (GCharPtr path{g_filename_from_uri(*u, nullptr, nullptr)}) paths.emplace_back(path.get());
+  }
+  g_strfreev(uris);
+  if (!paths.empty()) self->host_.on_drop(paths);
+}
+
+}  // namespace fw::gtk

@@ -1,0 +1,14 @@
+// The notification plugin's script interface.
+(() => {
+  const api = window.__DESKTOP__;
+  if (!api) return;
+  const { invoke } = api.core;
+  api.notification = Object.freeze({
+    isPermissionGranted: () => invoke('plugin:notification|is_permission_granted'),
+    requestPermission: () => invoke('plugin:notification|request_permission'),
+    sendNotification: (options) => {
+      const opts = typeof options === 'string' ? { title: options } : options;
+      return invoke('plugin:notification|notify', { options: opts });
+    },
+  });
+})();

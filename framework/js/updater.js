@@ -1,0 +1,10 @@
+// The updater plugin's script interface.
+(() => {
+  const api = window.__DESKTOP__;
+  if (!api) return;
+  const { invoke } = api.core;
+  api.updater = Object.freeze({
+    check: (options = {}) => invoke('plugin:updater|check', { ...options }),
+    downloadAndInstall: (rid) => invoke('plugin:updater|download_and_install', { rid }),
+  });
+})();

@@ -1,0 +1,44 @@
+// Opening and writing files for the file plugin: a checked path is opened
+// without following any symbolic link, so a link put in place after the check
+// cannot redirect the write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/result.hpp"
+#include "plugins/fs/file_options.hpp"
+
+namespace fw::fs {
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens `resolved` (from check_path: canonical, no link in it) with `flags`.
+// Refuses a symbolic link anywhere on the way and anything but a regular
+// file. The error text names the path and the system's reason.
+Result<UniqueFd> open_regular_file(const std::string& resolved, const OpenFlags& flags);
+
+// Writes all of `data`; the error text names the path and the reason.
+Result<void> write_all(int fd, const std::uint8_t* data, std::size_t size, const std::string& shown_path);
+
+}  // namespace fw::fs

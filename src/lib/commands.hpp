@@ -1,0 +1,23 @@
+// The application's own commands: open_url, app_version and proxy_request.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/ipc.hpp"
+
+namespace kova_lib {
+
+inline constexpr std::string_view kAppVersion = "2.0.0";
+
+// Handles a call whose name is one of the three commands, matched whole and
+// byte for byte; false (call untouched) for any other name.
+bool dispatch_command(fw::Invoke& call);
+
+// Opens the address with the program the desktop registers for it. Every
+// failure is dropped.
+void open_url(const std::string& url);
+
+std::string app_version();
+
+}  // namespace kova_lib

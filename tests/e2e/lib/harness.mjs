@@ -1,0 +1,216 @@
+// End-to-end harness: a real X server (Xvfb) with a window manager, a copy of
+// the program in a scratch folder with a server placed beside it, and the
+// tools a user's desktop offers (xdotool, xprop, xwininfo).
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const testServerScript = path.join(here, 'test-server.mjs');
+export const e2eExe = process.env.KOVA_E2E_EXE;
+export const productionExe = process.env.KOVA_EXE;
+
+export async function waitFor(check, { timeout = 10000, interval = 50, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+// Starts Xvfb on a free display, and openbox when `wm` is set.
+export async function startDisplay({ wm = true } = {}) {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    xvfb.on('exit', () => reject(new Error('Xvfb ended early')));
+  });
+  const display = `:${number}`;
+  const env = { ...process.env, DISPLAY: display };
+  let openbox = null;
+  if (wm) {
+    openbox = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+    await waitFor(() => {
+      try {
+        execFileSync('wmctrl', ['-m'], { env, stdio: 'pipe' });
+        return true;
+      } catch {
+        return false;
+      }
+    }, { what: 'the window manager' });
+  }
+  const helpers = [];
+  return {
+    display,
+    env,
+    spawnHelper(cmd, args) {
+      const child = spawn(cmd, args, { env, stdio: 'ignore' });
+      helpers.push(child);
+      return child;
+    },
+    async stop() {
+      for (const h of helpers) h.kill('SIGKILL');
+      if (openbox) openbox.kill('SIGKILL');
+      xvfb.kill('SIGKILL');
+    },
+  };
+}
+
+// A scratch install: the program copied as `kova`, a server beside it as
+// `node-server`, and private per-user folders.
+export function install({ exe = e2eExe, server = testServerScript, subdir = null } = {}) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'kova-e2e-'));
+  const programDir = subdir ? path.join(root, subdir) : root;
+  fs.mkdirSync(programDir, { recursive: true });
+  const program = path.join(programDir, 'kova');
+  fs.copyFileSync(exe, program);
+  fs.chmodSync(program, 0o755);
+  if (server) {
+    const serverDir = subdir === 'deps' ? root : programDir;
+    const target = path.join(serverDir, 'node-server');
+    fs.copyFileSync(server, target);
+    fs.chmodSync(target, 0o755);
+  }
+  const home = path.join(root, 'home');
+  fs.mkdirSync(home, { recursive: true });
+  return {
+    root,
+    program,
+    home,
+    env: {
+      HOME: home,
+      XDG_DATA_HOME: path.join(home, '.local', 'share'),
+      XDG_CONFIG_HOME: path.join(home, '.config'),
+      XDG_CACHE_HOME: path.join(home, '.cache'),
+    },
+    remove() {
+      fs.rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+// Starts the program; the returned handle collects its output and its end.
+export function launch(program, { env = {}, args = [], cwd } = {}) {
+  const child = spawn(program, args, {
+    env: { ...process.env, ...env },
+    cwd: cwd ?? path.dirname(program),
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  let stdout = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  child.stdout.on('data', (d) => (stdout += d));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return {
+    child,
+    pid: child.pid,
+    exited,
+    get stderr() {
+      return stderr;
+    },
+    get stdout() {
+      return stdout;
+    },
+    async kill(signal = 'SIGKILL') {
+      if (child.exitCode === null && child.signalCode === null) child.kill(signal);
+      return exited;
+    },
+  };
+}
+
+function x(env, cmd, args) {
+  try {
+    return execFileSync(cmd, args, { env, stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+  } catch {
+    return null;
+  }
+}
+
+// The program's main window, by process id and title. GTK makes the X window
+// only when the window is first shown, so before that there is none.
+export function lookupWindow(env, pid) {
+  const out = x(env, 'xdotool', ['search', '--all', '--pid', String(pid), '--name', 'Corvane Technologies$']);
+  return (out && out.trim().split('\n').filter(Boolean)[0]) || null;
+}
+
+export async function findWindow(env, pid, { timeout = 15000 } = {}) {
+  return waitFor(() => lookupWindow(env, pid), { timeout, what: 'the program window' });
+}
+
+export function windowInfo(env, id) {
+  const info = x(env, 'xwininfo', ['-id', id]) ?? '';
+  const num = (label) => Number((info.match(new RegExp(`${label}:\\s+(-?\\d+)`)) || [])[1]);
+  const state = x(env, 'xprop', ['-id', id, '_NET_WM_STATE']) ?? '';
+  const active = x(env, 'xprop', ['-root', '_NET_ACTIVE_WINDOW']) ?? '';
+  const activeId = (active.match(/0x[0-9a-f]+/i) || [])[0];
+  const name = x(env, 'xprop', ['-id', id, '-notype', '_NET_WM_NAME']) ?? '';
+  const hints = x(env, 'xprop', ['-id', id, 'WM_NORMAL_HINTS']) ?? '';
+  const minSize = hints.match(/minimum size:\s*(\d+) by (\d+)/);
+  return {
+    mapped: /Map State:\s+IsViewable/.test(info),
+    x: num('Absolute upper-left X'),
+    y: num('Absolute upper-left Y'),
+    width: num('Width'),
+    height: num('Height'),
+    maximized: /_NET_WM_STATE_MAXIMIZED_VERT/.test(state) && /_NET_WM_STATE_MAXIMIZED_HORZ/.test(state),
+    focused: activeId !== undefined && parseInt(activeId, 16) === parseInt(id, 10),
+    title: (() => {
+      const m = name.match(/= "(.*)"\s*$/);
+      return m ? JSON.parse(`"${m[1]}"`) : null;
+    })(),
+    minSize: minSize ? { width: Number(minSize[1]), height: Number(minSize[2]) } : null,
+  };
+}
+
+export function xdotool(env, ...args) {
+  return x(env, 'xdotool', args.map(String));
+}
+
+// Talks to the end-to-end page through the test server beside the program.
+export const page = {
+  async ready(timeout = 20000) {
+    await waitFor(async () => {
+      try {
+        const r = await fetch('http://127.0.0.1:3001/wait-page', { signal: AbortSignal.timeout(2000) });
+        return r.ok;
+      } catch {
+        return false;
+      }
+    }, { timeout, what: 'the page' });
+  },
+  async run(op, timeout = 20000) {
+    const r = await fetch('http://127.0.0.1:3001/enqueue', {
+      method: 'POST',
+      body: JSON.stringify(op),
+      signal: AbortSignal.timeout(timeout),
+    });
+    return r.json();
+  },
+  invoke(cmd, args) {
+    return this.run({ op: 'invoke', cmd, args });
+  },
+};
+
+// Whether any process still runs the given executable path.
+export function processesOf(executable) {
+  const found = [];
+  for (const pid of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (cmdline.includes(executable)) found.push(Number(pid));
+    } catch {}
+  }
+  return found;
+}
