@@ -30,14 +30,14 @@ Result<std::filesystem::path> program_beside(const std::filesystem::path& execut
 namespace {
 
 Result<std::filesystem::path> look_up_executable() {
-  std::error_code ec;
-#ifdef _WIN32
-#error "current_executable is not written for this platform"
+#ifndef __linux__
+  return make_error("the executable's path is only worked out on Linux");
 #else
+  std::error_code ec;
   std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", ec);
-#endif
   if (ec) return make_error("cannot work out the executable's path: " + ec.message());
   return path;
+#endif
 }
 
 }  // namespace
