@@ -5,7 +5,9 @@
 #include "proxy/records.hpp"
 
 namespace kova_lib::proxy {
+namespace {
 
+// The task's work; blocks until the exchange ends.
 void answer_proxy_request(const fw::Invoke& call) {
   auto argument = fw::find_arg(call, "req");
   if (!argument) {
@@ -27,6 +29,8 @@ void answer_proxy_request(const fw::Invoke& call) {
   result["body"] = std::move(response->body);
   call.resolver.resolve(std::move(result));
 }
+
+}  // namespace
 
 void start_proxy_request(fw::Invoke call) {
   fw::runtime::spawn([call = std::move(call)] { answer_proxy_request(call); });

@@ -13,7 +13,4 @@ inline constexpr const char* kProxyRequestCommand = "proxy_request";
 // string. Calls never wait for one another.
 void start_proxy_request(fw::Invoke call);
 
-// The task's work, run on the calling thread: blocks until the exchange ends.
-void answer_proxy_request(const fw::Invoke& call);
-
 }  // namespace kova_lib::proxy

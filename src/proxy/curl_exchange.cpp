@@ -116,8 +116,9 @@ size_t write_callback(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// The system's trust store as OpenSSL knows it (its default paths, which
-// honour SSL_CERT_FILE and SSL_CERT_DIR), beside curl's own CA bundle.
+// The system's trust store as OpenSSL knows it: its default file and folder,
+// or SSL_CERT_FILE and SSL_CERT_DIR where those are set. curl's own CA
+// settings are cleared, so the store is loaded once.
 CURLcode add_system_trust(CURL*, void* ssl_ctx, void*) {
   SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(ssl_ctx));
   return CURLE_OK;
@@ -156,6 +157,8 @@ std::variant<RawResponse, ExchangeFailure> perform_exchange(const ExchangePlan& 
   option(CURLOPT_HTTP_CONTENT_DECODING, 0L);
   // curl has no way to switch the connect time-out off; about 24 days is as good as none.
   option(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX));
+  option(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  option(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
   option(CURLOPT_SSL_CTX_FUNCTION, add_system_trust);
   option(CURLOPT_HTTPHEADER, headers.get());
   option(CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
