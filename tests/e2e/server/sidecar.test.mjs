@@ -143,6 +143,50 @@ test('the stand-in server answers beside the program, and closing the window kil
   }
 });
 
+// The tray icon's window: the program's small window inside the system tray.
+function trayIconWindow(pid) {
+  let list = '';
+  try {
+    list = execFileSync('xdotool', ['search', '--all', '--pid', String(pid)], { env: x.env }).toString();
+  } catch {
+    return null;
+  }
+  for (const id of list.trim().split('\n').filter(Boolean)) {
+    let geometry = '';
+    try {
+      geometry = execFileSync('xdotool', ['getwindowgeometry', id], { env: x.env }).toString();
+    } catch {
+      continue;
+    }
+    const at = geometry.match(/Position: (-?\d+),(-?\d+)/);
+    const size = geometry.match(/Geometry: (\d+)x(\d+)/);
+    if (!at || !size) continue;
+    const [left, top, width, height] = [at[1], at[2], size[1], size[2]].map(Number);
+    if (width <= 64 && height <= 64 && left >= 0 && top >= 0 && left + top > 20) {
+      return { x: left + Math.floor(width / 2), y: top + Math.floor(height / 2) };
+    }
+  }
+  return null;
+}
+
+test('Quit in the tray menu ends the program with code 0 and kills the server', async () => {
+  x.spawnHelper('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request', '--height', '32']);
+  const run = await start({ server: servers.idle });
+  try {
+    await waitForLog(run.dir, '[OUT] idle server', 'the server to start');
+    const icon = await waitFor(() => trayIconWindow(run.app.pid), { timeout: 15000, what: 'the tray icon' });
+    execFileSync('xdotool', ['mousemove', String(icon.x), String(icon.y), 'click', '3'], { env: x.env });
+    await sleep(700);
+    // Up from an unselected menu selects its last item, Quit.
+    execFileSync('xdotool', ['key', 'Up', 'Return'], { env: x.env });
+    const end = await Promise.race([run.app.exited, sleep(15000).then(() => 'timed out')]);
+    assert.deepEqual(end, { code: 0, signal: null });
+    await waitFor(() => serverProcesses(run.dir).length === 0, { what: 'the server to be killed' });
+  } finally {
+    await finish(run);
+  }
+});
+
 test('killing the program with SIGKILL leaves no server process behind', async () => {
   const run = await start({ server: servers.idle });
   try {
