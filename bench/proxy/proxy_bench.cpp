@@ -243,13 +243,18 @@ int main(int argc, char** argv) {
 
   // Alternating rounds, each path judged by its fastest round, so that other
   // work on the machine weighs on neither side more than on the other.
-  constexpr int kRounds = 10;
+  constexpr int kRounds = 20;
   const int per_round = std::max(1, sequential / kRounds);
   double direct = 1e9, command = 1e9, in_thread = 1e9;
   for (int round = 0; round < kRounds; ++round) {
-    direct = std::min(direct, sequential_seconds(per_round, url, direct_call) * kRounds);
-    command = std::min(command, sequential_seconds(per_round, url, command_call) * kRounds);
-    in_thread = std::min(in_thread, sequential_seconds(per_round, url, forward_call) * kRounds);
+    // Each path goes first in turn, so that none always follows the same one.
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((round + turn) % 3) {
+        case 0: direct = std::min(direct, sequential_seconds(per_round, url, direct_call) * kRounds); break;
+        case 1: command = std::min(command, sequential_seconds(per_round, url, command_call) * kRounds); break;
+        default: in_thread = std::min(in_thread, sequential_seconds(per_round, url, forward_call) * kRounds);
+      }
+    }
   }
   std::printf("sequential: %d calls in %d rounds; libcurl directly %.0f/s, proxy_request %.0f/s; ratio %.2f (goal >= 0.80)\n",
               per_round * kRounds, kRounds, per_round * kRounds / direct, per_round * kRounds / command, direct / command);
