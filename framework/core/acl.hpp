@@ -41,11 +41,12 @@ struct Resolved {
 };
 
 // Who sent a call: the window and web view labels, and whether the page is the
-// application's own content (its origin, main frame).
+// application's own content (its origin, main frame); for any other page, its URL.
 struct Caller {
   std::string_view window;
   std::string_view webview;
   bool local = false;
+  std::string_view url;  // the sending page's address when not local
 };
 
 class Authority {
@@ -67,8 +68,8 @@ class Authority {
   Resolved resolved_;
 };
 
-// Window and webview label patterns: '*' matches any run of characters, '?'
-// one character; everything else matches itself.
+// Window and webview label patterns (and remote URL patterns): '*' matches any
+// run of characters, '?' one character; everything else matches itself.
 bool label_pattern_matches(std::string_view pattern, std::string_view label);
 
 }  // namespace fw::acl

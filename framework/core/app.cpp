@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/fatal.hpp"
+#include "core/granted_paths.hpp"
 
 namespace fw {
 namespace {
@@ -95,7 +96,7 @@ void AppInner::request_exit(std::optional<int> code) {
 void AppInner::route(Invoke call, bool local) {
   std::string_view name = call.command;
   if (name.substr(0, kPluginPrefix.size()) == kPluginPrefix) {
-    acl::Caller caller{call.window_label, call.window_label, local};
+    acl::Caller caller{call.window_label, call.window_label, local, {}};
     auto grants = context.authority.check(name, caller);
     if (!grants) {
       call.resolver.reject(grants.error().message);
@@ -168,6 +169,13 @@ void App::run(RunCallback callback) {
     host.context = &inner->context;
     host.on_invoke = [weak](Invoke call, bool local) {
       if (auto app = weak.lock()) app->route(std::move(call), local);
+    };
+    // A dropped file or folder (with its contents) may be written for the run.
+    host.on_drop = [weak](const std::vector<std::string>& paths) {
+      auto app = weak.lock();
+      GrantedPaths* granted = app ? app->plugin_state.try_get<GrantedPaths>() : nullptr;
+      if (!granted) return;
+      for (const auto& path : paths) granted->allow(path, GrantedPaths::Reach::Recursive);
     };
     host.on_destroyed = [weak](const std::string& label) {
       auto app = weak.lock();

@@ -108,7 +108,7 @@ std::string generate(const json& cfg) {
   o << "#include \"core/origin.hpp\"\n";
   o << "#include \"gtk/scripts.hpp\"\n";
   o << "#include \"config/generated_images.hpp\"\n";
-  o << "#if KOVA_HAVE_ACCESS_LIST\n#include \"access_list.hpp\"\n#endif\n\n";
+  o << "#if KOVA_HAVE_ACCESS_LIST\n#include \"config/access_list.hpp\"\n#endif\n\n";
   o << "namespace kova_lib {\n\n";
   o << "fw::Context build_app_context(fw::AssetTable assets) {\n";
   o << "  fw::Context ctx;\n  fw::Config& c = ctx.config;\n";

@@ -23,9 +23,9 @@ Result<void> common_checks(const Json& options) {
 Result<unsigned> mode(const Json& options) {
   auto it = options.find("mode");
   if (it == options.end() || it->is_null()) return 0666u;
-  if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 07777)
+  if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 07777)
     return make_error("option mode: " + invalid_type_message(*it, "file permission bits (0 to 0o7777)"));
-  return static_cast<unsigned>(it->get<std::uint64_t>());
+  return static_cast<unsigned>(it->get<std::int64_t>());
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// The notification plugin.
+// The notification plugin. It is registered, but the program shows no
+// notification: its page commands (permissions.json) are never granted, so
+// the access check refuses them before they reach this plugin.
 #pragma once
 
 #include "core/app.hpp"
