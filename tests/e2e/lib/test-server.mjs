@@ -41,6 +41,14 @@ const server = http.createServer(async (req, res) => {
     res.writeHead(200, { 'Content-Type': 'application/json' });
     return res.end('{"ok":true}');
   }
+  if (url.pathname === '/pixel.png') {
+    // A 1 by 1 opaque PNG, for the image policy.
+    const png = Buffer.from(
+      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+      'base64');
+    res.writeHead(200, { 'Content-Type': 'image/png' });
+    return res.end(png);
+  }
   if (url.pathname === '/next') {
     pageSeen = true;
     while (pageWaiters.length) pageWaiters.shift()();

@@ -1,0 +1,86 @@
+// The embedded page under its content-security policy, and who may use the
+// command channel, seen from the page itself.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startDisplay, install, launch, page } from '../lib/harness.mjs';
+
+const pageDir = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'page');
+const sha256 = (file) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('base64');
+
+let x, dir, app;
+before(async () => {
+  x = await startDisplay({ wm: false });
+  dir = install();
+  app = launch(dir.program, { env: { ...x.env, ...dir.env } });
+  await page.ready();
+});
+after(async () => {
+  await app.kill();
+  dir.remove();
+  await x.stop();
+});
+
+const fetchFromPage = (url) => page.run({ op: 'fetch', url });
+
+test('"/", "/index.html" and a route path yield the page with the policy header', async () => {
+  const pageSha = sha256(path.join(pageDir, 'index.html'));
+  for (const url of ['/', '/index.html', '/day-book', '/p2/stock-movement?x=1']) {
+    const r = await fetchFromPage(url);
+    assert.equal(r.status, 200, url);
+    assert.equal(r.sha256, pageSha, url);
+    assert.match(r.headers['content-type'], /^text\/html/, url);
+    assert.ok(r.headers['content-security-policy'], `${url} has no policy`);
+  }
+});
+
+test('the policy is the stored one plus script-src with one hash per script asset', async () => {
+  const csp = (await fetchFromPage('/')).headers['content-security-policy'];
+  const directives = Object.fromEntries(csp.split('; ').map((d) => [d.split(' ')[0], d.split(' ').slice(1)]));
+  assert.deepEqual(directives['default-src'], ["'self'"]);
+  assert.deepEqual(directives['connect-src'], ["'self'", 'http://localhost:3001', 'https://api.anthropic.com']);
+  assert.deepEqual(directives['img-src'], ["'self'", 'data:']);
+  assert.deepEqual(directives['style-src'], ["'self'", "'unsafe-inline'", 'https://fonts.googleapis.com']);
+  assert.deepEqual(directives['font-src'], ["'self'", 'https://fonts.gstatic.com']);
+  const scripts = fs.readdirSync(pageDir).filter((f) => f.endsWith('.js')).sort();
+  assert.deepEqual(directives['script-src'], ["'self'", ...scripts.map((f) => `'sha256-${sha256(path.join(pageDir, f))}'`)]);
+});
+
+test('a script asset comes with its exact bytes and no policy header', async () => {
+  const r = await fetchFromPage('/remote.js');
+  assert.equal(r.status, 200);
+  assert.equal(r.sha256, sha256(path.join(pageDir, 'remote.js')));
+  assert.equal(r.length, fs.statSync(path.join(pageDir, 'remote.js')).size);
+  assert.match(r.headers['content-type'], /javascript/);
+  assert.equal(r.headers['content-security-policy'], undefined);
+});
+
+test('connections: the local API server is allowed, other ports and origins are refused', async () => {
+  assert.equal((await fetchFromPage('http://localhost:3001/api/health')).status, 200);
+  for (const url of ['http://localhost:3002/api/health', 'http://127.0.0.1:3001/api/health', 'http://example.invalid/']) {
+    assert.equal((await fetchFromPage(url)).ok, false, url);
+  }
+});
+
+test('eval is refused; data: images load, images of other origins do not', async () => {
+  assert.equal((await page.run({ op: 'eval' })).ran, false);
+  const dataPng = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+  assert.deepEqual(await page.run({ op: 'image', src: dataPng }), { loaded: true });
+  assert.deepEqual(await page.run({ op: 'image', src: 'http://localhost:3001/pixel.png' }), { loaded: false });
+});
+
+test('an unknown command is rejected with the exact text, as a string', async () => {
+  const r = await page.invoke('no_such_command', {});
+  assert.deepEqual(r, { resolved: false, value: 'Command no_such_command not found', type: 'string' });
+});
+
+test('the window does not navigate away from the application', async () => {
+  await page.run({ op: 'navigate', url: 'http://localhost:3001/api/health' });
+  await new Promise((r) => setTimeout(r, 500));
+  const info = await page.run({ op: 'info' });
+  assert.equal(info.origin, 'app://localhost');
+  assert.equal(info.internals, 'object');
+});
