@@ -102,7 +102,8 @@ struct Answer {
 
 std::shared_ptr<Answer> start_call(const std::string& url) {
   auto answer = std::make_shared<Answer>();
-  fw::InvokeResolver resolver([answer](bool ok, fw::Json value) {
+  fw::InvokeResolver resolver([answer](bool ok, std::string text) {
+    auto value = fw::Json::parse(text);
     std::lock_guard lock(answer->mutex);
     answer->answered = true;
     answer->ok = ok;

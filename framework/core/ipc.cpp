@@ -8,12 +8,12 @@ struct InvokeResolver::State {
   Sink sink;
   std::atomic<bool> answered{false};
 
-  void answer(bool ok, Json value) {
+  void answer(bool ok, std::string text) {
     if (answered.exchange(true)) return;
-    sink(ok, std::move(value));
+    sink(ok, std::move(text));
   }
   ~State() {
-    if (!answered.load()) sink(false, Json("the command ended without an answer"));
+    if (!answered.load()) sink(false, Json("the command ended without an answer").dump());
   }
 };
 
@@ -21,8 +21,16 @@ InvokeResolver::InvokeResolver(Sink sink) : state_(std::make_shared<State>()) {
   state_->sink = std::move(sink);
 }
 
-void InvokeResolver::resolve(Json value) const { state_->answer(true, std::move(value)); }
-void InvokeResolver::reject(Json value) const { state_->answer(false, std::move(value)); }
+namespace {
+// Invalid UTF-8 in a text becomes U+FFFD rather than failing the answer.
+std::string to_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+}  // namespace
+
+void InvokeResolver::resolve(const Json& value) const { state_->answer(true, to_text(value)); }
+void InvokeResolver::resolve_json_text(std::string json_text) const {
+  state_->answer(true, std::move(json_text));
+}
+void InvokeResolver::reject(const Json& value) const { state_->answer(false, to_text(value)); }
 bool InvokeResolver::answered() const { return state_->answered.load(); }
 
 std::string invalid_args_message(std::string_view key, std::string_view command,

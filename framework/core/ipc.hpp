@@ -23,14 +23,17 @@ using InvokeBody = std::variant<Json, Bytes>;
 // unanswered is rejected, so the page's promise never hangs on a lost call.
 class InvokeResolver {
  public:
-  // Receives the answer: ok=true with the result, or ok=false with the
-  // rejection value (a JSON string for every failure of this program).
-  using Sink = std::function<void(bool ok, Json value)>;
+  // Receives the answer as JSON text: ok=true with the result, or ok=false
+  // with the rejection value (a JSON string for every failure of this program).
+  using Sink = std::function<void(bool ok, std::string json_text)>;
 
   explicit InvokeResolver(Sink sink);
 
-  void resolve(Json value) const;
-  void reject(Json value) const;
+  void resolve(const Json& value) const;
+  // Resolves with JSON text the caller has written itself (its member order
+  // is kept as written).
+  void resolve_json_text(std::string json_text) const;
+  void reject(const Json& value) const;
   bool answered() const;
 
  private:

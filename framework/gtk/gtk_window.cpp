@@ -35,10 +35,17 @@ void add_user_script(WebKitUserContentManager* ucm, std::string_view source, con
   webkit_user_script_unref(script);
 }
 
-// The answer envelope the bridge script hands back to the page.
-std::string answer_text(const Json& id, bool ok, const Json& value) {
-  Json answer = {{"id", id}, {"ok", ok}, {"value", value}};
-  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+// The answer envelope the bridge script hands back to the page; the value is
+// already JSON text, appended without another copy of its own.
+std::string answer_text(std::int64_t id, bool ok, const std::string& value) {
+  std::string out;
+  out.reserve(value.size() + 48);
+  out += "{\"id\":";
+  out += std::to_string(id);
+  out += ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
+  out += value;
+  out += '}';
+  return out;
 }
 
 }  // namespace
@@ -167,15 +174,15 @@ gboolean GtkWindowBackend::on_script_message(WebKitUserContentManager*, JSCValue
   webkit_script_message_reply_ref(reply);
   JSCContext* js = jsc_value_get_context(value);
   g_object_ref(js);
-  Json call_id = *id;
-  auto deliver = [reply, js, call_id](bool ok, const Json& result) {
+  std::int64_t call_id = id->get<std::int64_t>();
+  auto deliver = [reply, js, call_id](bool ok, const std::string& result) {
     std::string answer = answer_text(call_id, ok, result);
     GObjectPtr<JSCValue> v(jsc_value_new_string(js, answer.c_str()));
     webkit_script_message_reply_return_value(reply, v.get());
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   };
-  InvokeResolver resolver([deliver](bool ok, Json result) {
+  InvokeResolver resolver([deliver](bool ok, std::string result) {
     if (g_main_context_is_owner(g_main_context_default())) {
       deliver(ok, result);
       return;

@@ -24,10 +24,8 @@ void answer_proxy_request(const fw::Invoke& call) {
     call.resolver.reject(response.error().message);
     return;
   }
-  fw::Json result = fw::Json::object();
-  result["status"] = response->status;
-  result["body"] = std::move(response->body);
-  call.resolver.resolve(std::move(result));
+  // Written here, so the page gets "status" before "body".
+  call.resolver.resolve_json_text(write_proxy_response(*response));
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ struct Answer {
 };
 
 fw::Invoke make_call(std::string command, std::string window, std::shared_ptr<Answer> answer) {
-  fw::InvokeResolver resolver([answer](bool ok, fw::Json value) {
+  fw::InvokeResolver resolver([answer](bool ok, std::string text) {
+    auto value = fw::Json::parse(text);
     answer->answered = true;
     answer->ok = ok;
     answer->value = std::move(value);

@@ -72,7 +72,8 @@ class DialogPlugin : public ::testing::Test {
   };
   std::shared_ptr<Answer> call(const std::string& command, Json args) {
     auto answer = std::make_shared<Answer>();
-    fw::InvokeResolver resolver([answer](bool ok, Json value) {
+    fw::InvokeResolver resolver([answer](bool ok, std::string text) {
+    auto value = fw::Json::parse(text);
       answer->answered = true;
       answer->ok = ok;
       answer->value = std::move(value);

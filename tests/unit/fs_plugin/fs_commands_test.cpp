@@ -33,7 +33,8 @@ class FsCommands : public ::testing::Test {
   Answer call(const std::string& command, Json args) {
     auto answer = std::make_shared<Answer>();
     auto answered = std::make_shared<bool>(false);
-    fw::InvokeResolver resolver([answer, answered](bool ok, Json value) {
+    fw::InvokeResolver resolver([answer, answered](bool ok, std::string text) {
+    auto value = fw::Json::parse(text);
       *answered = true;
       answer->ok = ok;
       answer->value = std::move(value);
