@@ -1,0 +1,88 @@
+// The generated application context holds the configuration as compiled in.
+#include <gtest/gtest.h>
+
+#include "lib/app_context.hpp"
+#include "lib/commands.hpp"
+
+namespace {
+
+const fw::Context& context() {
+  static const fw::Context ctx = kova_lib::build_app_context(kova_asset_table());
+  return ctx;
+}
+
+TEST(AppContext, IdentityAndPackage) {
+  const auto& ctx = context();
+  EXPECT_EQ(ctx.config.product_name, "KOVA");
+  EXPECT_EQ(ctx.config.version, "2.0.0");
+  EXPECT_EQ(ctx.config.identifier, "com.corvane.kova");
+  EXPECT_EQ(ctx.package.name, "KOVA");
+  EXPECT_EQ(ctx.package.crate_name, "kova");
+  EXPECT_EQ(ctx.package.version, (fw::SemVer{2, 0, 0, "", ""}));
+  EXPECT_EQ(ctx.package.authors, "Corvane Technologies <support@corvane.com>");
+  EXPECT_NE(ctx.package.description.find("Corvane Technologies"), std::string::npos);
+}
+
+TEST(AppContext, AppVersionIsTheConfiguredVersion) {
+  EXPECT_EQ(kova_lib::app_version(), context().config.version);
+  EXPECT_EQ(kova_lib::app_version().size(), 5u);
+}
+
+TEST(AppContext, TheOneMainWindow) {
+  const auto& windows = context().config.windows;
+  ASSERT_EQ(windows.size(), 1u);
+  const fw::WindowConfig& w = windows[0];
+  EXPECT_EQ(w.label, "main");
+  EXPECT_EQ(w.url, "index.html");
+  EXPECT_EQ(w.title, "KOVA \xE2\x80\x94 Corvane Technologies");
+  EXPECT_EQ(w.width, 1280.0);
+  EXPECT_EQ(w.height, 800.0);
+  EXPECT_EQ(w.min_width, 1024.0);
+  EXPECT_EQ(w.min_height, 640.0);
+  EXPECT_TRUE(w.center);
+  EXPECT_FALSE(w.visible);
+  // Left at the framework's defaults.
+  EXPECT_TRUE(w.create && w.resizable && w.decorations && w.closable && w.drag_drop_enabled);
+  EXPECT_FALSE(w.maximized || w.fullscreen || w.always_on_top || w.skip_taskbar || w.incognito);
+  EXPECT_FALSE(w.zoom_hotkeys_enabled);
+}
+
+TEST(AppContext, SecurityAndBuildSettings) {
+  const auto& c = context().config;
+  EXPECT_EQ(c.security.csp,
+            "default-src 'self'; connect-src 'self' http://localhost:3001 https://api.anthropic.com; "
+            "img-src 'self' data:; style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
+            "font-src 'self' https://fonts.gstatic.com");
+  EXPECT_FALSE(c.security.freeze_prototype);
+  EXPECT_FALSE(c.security.asset_protocol);
+  EXPECT_EQ(c.build.dev_url, "http://localhost:5173/");
+  EXPECT_EQ(c.build.frontend_dist, "../client/dist");
+}
+
+TEST(AppContext, GlobalScriptsInOrder) {
+  const auto& scripts = context().init_scripts;
+  ASSERT_EQ(scripts.size(), 6u);
+  EXPECT_NE(scripts[0].find("__DESKTOP__ ="), std::string_view::npos);
+  const char* plugins[] = {"dialog", "fs", "notification", "shell", "updater"};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NE(scripts[i + 1].find(std::string("api.") + plugins[i] + " ="), std::string_view::npos) << plugins[i];
+}
+
+TEST(AppContext, ImagesTrayAndPluginSettings) {
+  const auto& ctx = context();
+  EXPECT_EQ(ctx.default_window_icon.width, 32u);
+  ASSERT_TRUE(ctx.tray_icon.has_value());
+  EXPECT_EQ(ctx.tray_icon->width, 512u);
+  EXPECT_FALSE(ctx.app_icon.has_value());
+  ASSERT_TRUE(ctx.config.tray.has_value());
+  EXPECT_EQ(ctx.config.tray->id, "main");
+  EXPECT_EQ(ctx.config.tray->title, "KOVA");
+  const fw::Json& updater = ctx.config.plugins.at("updater");
+  EXPECT_EQ(updater.at("pubkey"), "");
+  EXPECT_EQ(updater.at("endpoints").size(), 1u);
+  EXPECT_EQ(ctx.config.plugins.size(), 1u);  // the other plugins have no configuration
+  ASSERT_NE(ctx.assets, nullptr);
+  EXPECT_TRUE(ctx.assets->get("/index.html").has_value());
+}
+
+}  // namespace
