@@ -27,7 +27,10 @@ const ops = {
   invoke: async ({ cmd, args, bytes }) => {
     const payload = bytes ? new Uint8Array(bytes) : args;
     try {
-      return { resolved: true, value: await invoke(cmd, payload) };
+      const value = await invoke(cmd, payload);
+      // The member order of an object answer, as the page sees it.
+      const keys = value && typeof value === 'object' && !Array.isArray(value) ? Object.keys(value) : undefined;
+      return { resolved: true, value, keys };
     } catch (error) {
       return { resolved: false, value: error, type: typeof error };
     }
