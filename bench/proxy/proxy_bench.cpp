@@ -92,7 +92,7 @@ struct Answer {
   std::condition_variable changed;
   bool answered = false;
   bool ok = false;
-  fw::Json value;
+  std::string text;  // the answer's JSON text, as the page would receive it
 
   void wait() {
     std::unique_lock lock(mutex);
@@ -103,11 +103,10 @@ struct Answer {
 std::shared_ptr<Answer> start_call(const std::string& url) {
   auto answer = std::make_shared<Answer>();
   fw::InvokeResolver resolver([answer](bool ok, std::string text) {
-    auto value = fw::Json::parse(text);
     std::lock_guard lock(answer->mutex);
     answer->answered = true;
     answer->ok = ok;
-    answer->value = std::move(value);
+    answer->text = std::move(text);
     answer->changed.notify_all();
   });
   fw::Json args = {{"req", {{"method", "GET"}, {"url", url}, {"headers", fw::Json::object()}}}};

@@ -1,5 +1,6 @@
 #include "core/runtime.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,6 +16,7 @@ class Pool {
   void spawn(std::function<void()> task) {
     std::unique_lock lock(mutex_);
     queue_.push_back(std::move(task));
+    queued_.fetch_add(1, std::memory_order_release);
     if (idle_ >= queue_.size()) {  // enough idle workers for every queued task
       ready_.notify_one();
       return;
@@ -36,20 +38,39 @@ class Pool {
     std::unique_lock lock(mutex_);
     for (;;) {
       ++idle_;
-      ready_.wait(lock, [this] { return !queue_.empty(); });
+      if (queue_.empty()) {
+        // A task that follows soon after the last one is taken without a
+        // sleep and a wake-up, which cost more than the task itself.
+        lock.unlock();
+        for (int i = 0; i < kSpins && queued_.load(std::memory_order_acquire) == 0; ++i) relax();
+        lock.lock();
+        ready_.wait(lock, [this] { return !queue_.empty(); });
+      }
       --idle_;
       auto task = std::move(queue_.front());
       queue_.pop_front();
+      queued_.fetch_sub(1, std::memory_order_relaxed);
       lock.unlock();
       task();
       lock.lock();
     }
   }
 
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+
+  static constexpr int kSpins = 4000;  // some tens of microseconds
+
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
   std::size_t idle_ = 0;
+  std::atomic<std::size_t> queued_{0};
 };
 
 Pool& pool() {
