@@ -6,23 +6,14 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startDisplay, install, launch, page } from '../lib/harness.mjs';
+import { openPage, page } from '../lib/harness.mjs';
 
 const pageDir = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'page');
 const sha256 = (file) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('base64');
 
-let x, dir, app;
-before(async () => {
-  x = await startDisplay({ wm: false });
-  dir = install();
-  app = launch(dir.program, { env: { ...x.env, ...dir.env } });
-  await page.ready();
-});
-after(async () => {
-  await app.kill();
-  dir.remove();
-  await x.stop();
-});
+let run;
+before(async () => { run = await openPage(); });
+after(async () => { await run.close(); });
 
 const fetchFromPage = (url) => page.run({ op: 'fetch', url });
 

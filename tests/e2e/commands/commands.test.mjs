@@ -5,11 +5,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startDisplay, install, launch, page, waitFor } from '../lib/harness.mjs';
+import { openPage, page, waitFor } from '../lib/harness.mjs';
 
 const recorder = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'lib', 'recorder.sh');
 
-let x, dir, app, openLog;
+let run, openLog;
 
 // A desktop whose default handler for http, https and mailto records its argv.
 function registerRecorder(home) {
@@ -32,19 +32,15 @@ function recorded() {
 const calls = () => (fs.existsSync(`${openLog}.calls`) ? fs.readFileSync(`${openLog}.calls`, 'utf8').length : 0);
 
 before(async () => {
-  x = await startDisplay({ wm: false });
-  dir = install();
-  registerRecorder(dir.home);
-  openLog = path.join(dir.root, 'opened');
-  app = launch(dir.program, {
-    env: { ...x.env, ...dir.env, XDG_DATA_DIRS: '/usr/share', KOVA_E2E_OPEN_LOG: openLog },
+  openLog = path.join(fs.mkdtempSync('/tmp/kova-open-'), 'opened');
+  run = await openPage({
+    prepare: (dir) => registerRecorder(dir.home),
+    env: { XDG_DATA_DIRS: '/usr/share', KOVA_E2E_OPEN_LOG: openLog },
   });
-  await page.ready();
 });
 after(async () => {
-  await app.kill();
-  dir.remove();
-  await x.stop();
+  await run.close();
+  fs.rmSync(path.dirname(openLog), { recursive: true, force: true });
 });
 
 test('names are matched whole and byte for byte', async () => {

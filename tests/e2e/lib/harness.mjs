@@ -214,3 +214,23 @@ export function processesOf(executable) {
   }
   return found;
 }
+
+// One run of the test build with its page ready: a display, a scratch
+// install, the program; close() ends and removes all three.
+export async function openPage({ wm = false, env = {}, prepare } = {}) {
+  const x = await startDisplay({ wm });
+  const dir = install();
+  if (prepare) prepare(dir);
+  const app = launch(dir.program, { env: { ...x.env, ...dir.env, ...env } });
+  await page.ready();
+  return {
+    x,
+    dir,
+    app,
+    async close() {
+      await app.kill();
+      dir.remove();
+      await x.stop();
+    },
+  };
+}

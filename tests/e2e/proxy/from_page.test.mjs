@@ -2,20 +2,11 @@
 // answered as { status, body } in that order, failures as plain texts.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, install, launch, page } from '../lib/harness.mjs';
+import { openPage, page } from '../lib/harness.mjs';
 
-let x, dir, app;
-before(async () => {
-  x = await startDisplay({ wm: false });
-  dir = install();
-  app = launch(dir.program, { env: { ...x.env, ...dir.env } });
-  await page.ready();
-});
-after(async () => {
-  await app.kill();
-  dir.remove();
-  await x.stop();
-});
+let run;
+before(async () => { run = await openPage(); });
+after(async () => { await run.close(); });
 
 test('a forwarded request resolves with status then body', async () => {
   const req = { method: 'GET', url: 'http://127.0.0.1:3001/api/health', headers: {} };
