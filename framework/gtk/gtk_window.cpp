@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/channel_message.hpp"
 #include "core/fatal.hpp"
 #include "core/origin.hpp"
 #include "gtk/gobject_ptr.hpp"
@@ -33,19 +34,6 @@ void add_user_script(WebKitUserContentManager* ucm, std::string_view source, con
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
-}
-
-// The answer envelope the bridge script hands back to the page; the value is
-// already JSON text, appended without another copy of its own.
-std::string answer_text(std::int64_t id, bool ok, const std::string& value) {
-  std::string out;
-  out.reserve(value.size() + 48);
-  out += "{\"id\":";
-  out += std::to_string(id);
-  out += ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
-  out += value;
-  out += '}';
-  return out;
 }
 
 }  // namespace
@@ -154,29 +142,15 @@ gboolean GtkWindowBackend::on_script_message(WebKitUserContentManager*, JSCValue
   if (!uri || !is_app_origin_uri(uri)) return TRUE;
 
   GCharPtr text(jsc_value_to_string(value));
-  Json message = Json::parse(text.get(), nullptr, false);
-  if (!message.is_object()) return TRUE;
-  auto cmd = message.find("cmd");
-  auto id = message.find("id");
-  if (cmd == message.end() || !cmd->is_string() || id == message.end() || !id->is_number_integer()) return TRUE;
-
-  InvokeBody body = Json::object();
-  if (auto bytes = message.find("bytes"); bytes != message.end() && bytes->is_string()) {
-    const std::string& b64 = bytes->get_ref<const std::string&>();
-    gsize len = 0;
-    guchar* raw = g_base64_decode(b64.c_str(), &len);
-    body = Bytes(raw, raw + len);
-    g_free(raw);
-  } else if (auto args = message.find("args"); args != message.end()) {
-    body = std::move(*args);
-  }
+  auto message = parse_channel_message(text.get());
+  if (!message) return TRUE;
 
   webkit_script_message_reply_ref(reply);
   JSCContext* js = jsc_value_get_context(value);
   g_object_ref(js);
-  std::int64_t call_id = id->get<std::int64_t>();
+  std::int64_t call_id = message->id;
   auto deliver = [reply, js, call_id](bool ok, const std::string& result) {
-    std::string answer = answer_text(call_id, ok, result);
+    std::string answer = channel_answer(call_id, ok, result);
     GObjectPtr<JSCValue> v(jsc_value_new_string(js, answer.c_str()));
     webkit_script_message_reply_return_value(reply, v.get());
     webkit_script_message_reply_unref(reply);
@@ -197,7 +171,7 @@ gboolean GtkWindowBackend::on_script_message(WebKitUserContentManager*, JSCValue
         task, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
   });
 
-  Invoke call{cmd->get<std::string>(), std::move(body), std::move(resolver), self->label_};
+  Invoke call{std::move(message->command), std::move(message->body), std::move(resolver), self->label_};
   if (self->host_.on_invoke) self->host_.on_invoke(std::move(call), true);
   return TRUE;
 }

@@ -10,10 +10,10 @@
 
 #include "config/access_list.hpp"
 #include "core/app.hpp"
+#include "core/channel_message.hpp"
 #include "core/granted_paths.hpp"
 #include "core/path_resolution.hpp"
 #include "plugins/dialog/plugin.hpp"
-#include "plugins/fs/base64.hpp"
 #include "plugins/fs/plugin.hpp"
 #include "scratch_tree.hpp"
 
@@ -23,20 +23,12 @@ using fuzz::finding;
 using fuzz::ScratchTree;
 using fw::Json;
 
+// The GTK window's own decoding of a channel message.
 std::optional<fw::Invoke> decode(const std::string& text) {
-  Json message = Json::parse(text, nullptr, false);
-  if (!message.is_object()) return std::nullopt;
-  auto cmd = message.find("cmd");
-  auto id = message.find("id");
-  if (cmd == message.end() || !cmd->is_string() || id == message.end() || !id->is_number_integer()) return std::nullopt;
-  fw::InvokeBody body = Json::object();
-  if (auto bytes = message.find("bytes"); bytes != message.end() && bytes->is_string()) {
-    body = fw::fs::decode_base64(bytes->get_ref<const std::string&>()).value_or(fw::Bytes{});
-  } else if (auto args = message.find("args"); args != message.end()) {
-    body = std::move(*args);
-  }
-  fw::InvokeResolver resolver([](bool, Json) {});
-  return fw::Invoke{cmd->get<std::string>(), std::move(body), std::move(resolver), "main"};
+  auto message = fw::parse_channel_message(text);
+  if (!message) return std::nullopt;
+  fw::InvokeResolver resolver([](bool, std::string) {});
+  return fw::Invoke{std::move(message->command), std::move(message->body), std::move(resolver), "main"};
 }
 
 std::shared_ptr<fw::AppInner> make_app(const ScratchTree& t) {

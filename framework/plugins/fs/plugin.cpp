@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/granted_paths.hpp"
-#include "plugins/fs/base64.hpp"
+#include "core/base64.hpp"
 #include "plugins/fs/file_io.hpp"
 #include "plugins/fs/file_options.hpp"
 #include "plugins/fs/open_files.hpp"

@@ -1,4 +1,4 @@
-#include "plugins/fs/base64.hpp"
+#include "core/base64.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,18 @@ TEST(Base64, DecodesStandardTextWithOrWithoutPadding) {
                {"QQ", "A"},      {"QUI", "AB"},       {"aGVsbG8gd29ybGQ=", "hello world"},
                {"+/8=", "\xfb\xff"}};
   for (const auto& c : cases) {
-    auto b = fw::fs::decode_base64(c.in);
+    auto b = fw::decode_base64(c.in);
     ASSERT_TRUE(b) << c.in;
     EXPECT_EQ(text(*b), c.out) << c.in;
   }
-  auto zeros = fw::fs::decode_base64("AAA=");
+  auto zeros = fw::decode_base64("AAA=");
   ASSERT_TRUE(zeros);
   EXPECT_EQ(*zeros, (fw::Bytes{0, 0}));
 }
 
 TEST(Base64, RefusesAnythingElse) {
   for (const char* in : {"Q", "QQ=", "Q===", "====", "QQ==QQ==", "QU I=", "QUI\n", "-_8=", "QR==", "QUJ=", "ab$d"})
-    EXPECT_FALSE(fw::fs::decode_base64(in)) << in;
+    EXPECT_FALSE(fw::decode_base64(in)) << in;
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 
 #include "core/ipc.hpp"
 
-namespace fw::fs {
+namespace fw {
 
 // Nothing when the text is not base64: a character outside the alphabet,
 // padding anywhere but at the end, or a length that no encoding has. The
 // final padding may be left out.
 std::optional<Bytes> decode_base64(std::string_view text);
 
-}  // namespace fw::fs
+}  // namespace fw

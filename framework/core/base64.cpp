@@ -1,8 +1,8 @@
-#include "plugins/fs/base64.hpp"
+#include "core/base64.hpp"
 
 #include <array>
 
-namespace fw::fs {
+namespace fw {
 namespace {
 
 constexpr std::array<signed char, 256> make_table() {
@@ -43,4 +43,4 @@ std::optional<Bytes> decode_base64(std::string_view text) {
   return out;
 }
 
-}  // namespace fw::fs
+}  // namespace fw
