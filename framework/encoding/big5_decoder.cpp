@@ -7,17 +7,9 @@ namespace fw::encoding {
 
 void Big5Decoder::feed(std::span<const std::uint8_t> bytes, Utf8Writer& out) { feed_bytes(*this, bytes, out); }
 
-void Big5Decoder::finish(Utf8Writer& out) {
-  if (leading_ != 0) {
-    leading_ = 0;
-    out.put_replacement();
-  }
-}
-
 void Big5Decoder::handle(std::uint8_t byte, Utf8Writer& out) {
   if (leading_ != 0) {
-    const std::uint8_t leading = leading_;
-    leading_ = 0;
+    const std::uint8_t leading = take_leading();
     std::uint32_t code_point = 0;
     if ((byte >= 0x40 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xFE)) {
       const std::uint32_t offset = byte < 0x7F ? 0x40 : 0x62;
@@ -33,13 +25,7 @@ void Big5Decoder::handle(std::uint8_t byte, Utf8Writer& out) {
       }
       code_point = tables::index_code_point(tables::kIndexBig5, pointer);
     }
-    if (code_point != 0) {
-      out.put(code_point);
-      return;
-    }
-    out.put_replacement();
-    // An ASCII byte is never swallowed by a broken sequence.
-    if (byte < 0x80) out.put_ascii(byte);
+    put_pair_result(code_point, byte, out);
     return;
   }
   if (byte < 0x80) {

@@ -7,13 +7,6 @@ namespace fw::encoding {
 
 void EucJpDecoder::feed(std::span<const std::uint8_t> bytes, Utf8Writer& out) { feed_bytes(*this, bytes, out); }
 
-void EucJpDecoder::finish(Utf8Writer& out) {
-  if (leading_ != 0) {
-    leading_ = 0;
-    out.put_replacement();
-  }
-}
-
 void EucJpDecoder::handle(std::uint8_t byte, Utf8Writer& out) {
   if (leading_ == 0x8E && byte >= 0xA1 && byte <= 0xDF) {
     leading_ = 0;
@@ -26,8 +19,7 @@ void EucJpDecoder::handle(std::uint8_t byte, Utf8Writer& out) {
     return;
   }
   if (leading_ != 0) {
-    const std::uint8_t leading = leading_;
-    leading_ = 0;
+    const std::uint8_t leading = take_leading();
     std::uint32_t code_point = 0;
     if (leading >= 0xA1 && leading <= 0xFE && byte >= 0xA1 && byte <= 0xFE) {
       const std::uint32_t pointer = (leading - 0xA1u) * 94 + byte - 0xA1u;
@@ -35,12 +27,7 @@ void EucJpDecoder::handle(std::uint8_t byte, Utf8Writer& out) {
                             : tables::index_code_point(tables::kIndexJis0208, pointer);
     }
     jis0212_ = false;
-    if (code_point != 0) {
-      out.put(code_point);
-      return;
-    }
-    out.put_replacement();
-    if (byte < 0x80) out.put_ascii(byte);
+    put_pair_result(code_point, byte, out);
     return;
   }
   if (byte < 0x80) {

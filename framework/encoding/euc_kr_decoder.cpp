@@ -7,27 +7,14 @@ namespace fw::encoding {
 
 void EucKrDecoder::feed(std::span<const std::uint8_t> bytes, Utf8Writer& out) { feed_bytes(*this, bytes, out); }
 
-void EucKrDecoder::finish(Utf8Writer& out) {
-  if (leading_ != 0) {
-    leading_ = 0;
-    out.put_replacement();
-  }
-}
-
 void EucKrDecoder::handle(std::uint8_t byte, Utf8Writer& out) {
   if (leading_ != 0) {
-    const std::uint8_t leading = leading_;
-    leading_ = 0;
+    const std::uint8_t leading = take_leading();
     std::uint32_t code_point = 0;
     if (byte >= 0x41 && byte <= 0xFE) {
       code_point = tables::index_code_point(tables::kIndexEucKr, (leading - 0x81u) * 190 + (byte - 0x41u));
     }
-    if (code_point != 0) {
-      out.put(code_point);
-      return;
-    }
-    out.put_replacement();
-    if (byte < 0x80) out.put_ascii(byte);
+    put_pair_result(code_point, byte, out);
     return;
   }
   if (byte < 0x80) {

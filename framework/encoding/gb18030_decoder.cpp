@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "encoding/index_tables.hpp"
+#include "encoding/lead_byte_decoder.hpp"
 #include "encoding/lead_byte_loop.hpp"
 
 namespace fw::encoding {
@@ -77,12 +78,7 @@ void Gb18030Decoder::handle(std::uint8_t byte, Utf8Writer& out) {
       const std::uint32_t offset = byte < 0x7F ? 0x40 : 0x41;
       code_point = tables::index_code_point(tables::kIndexGb18030, (leading - 0x81u) * 190 + (byte - offset));
     }
-    if (code_point != 0) {
-      out.put(code_point);
-      return;
-    }
-    out.put_replacement();
-    if (byte < 0x80) out.put_ascii(byte);
+    put_pair_result(code_point, byte, out);
     return;
   }
   if (byte < 0x80) {

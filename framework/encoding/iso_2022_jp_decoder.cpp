@@ -33,16 +33,12 @@ void Iso2022JpDecoder::finish(Utf8Writer& out) {
         out.put_replacement();
         break;
       case State::EscapeStart:
-        output_ = false;
-        state_ = output_state_;
-        out.put_replacement();
+        fail_escape(out);
         break;
       case State::Escape: {
         const std::uint8_t leading = leading_;
         leading_ = 0;
-        output_ = false;
-        state_ = output_state_;
-        out.put_replacement();
+        fail_escape(out);
         handle(leading, out);
         break;
       }
@@ -129,9 +125,7 @@ void Iso2022JpDecoder::handle(std::uint8_t byte, Utf8Writer& out) {
         state_ = State::Escape;
         return;
       }
-      output_ = false;
-      state_ = output_state_;
-      out.put_replacement();
+      fail_escape(out);
       handle(byte, out);  // read again in the state before the escape
       return;
     case State::Escape:
@@ -155,12 +149,16 @@ void Iso2022JpDecoder::handle_escape(std::uint8_t byte, Utf8Writer& out) {
     if (output) out.put_replacement();
     return;
   }
-  output_ = false;
-  state_ = output_state_;
-  out.put_replacement();
+  fail_escape(out);
   // Both bytes after the escape are read again.
   handle(leading, out);
   handle(byte, out);
+}
+
+void Iso2022JpDecoder::fail_escape(Utf8Writer& out) {
+  output_ = false;
+  state_ = output_state_;
+  out.put_replacement();
 }
 
 }  // namespace fw::encoding

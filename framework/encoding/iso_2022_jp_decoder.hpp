@@ -19,6 +19,9 @@ class Iso2022JpDecoder {
 
   void handle(std::uint8_t byte, Utf8Writer& out);
   void handle_escape(std::uint8_t byte, Utf8Writer& out);
+  // An escape sequence that selects nothing: one U+FFFD and back to the state
+  // before the escape, in which the caller reads the bytes after ESC again.
+  void fail_escape(Utf8Writer& out);
 
   State state_ = State::Ascii;
   State output_state_ = State::Ascii;

@@ -7,17 +7,9 @@ namespace fw::encoding {
 
 void ShiftJisDecoder::feed(std::span<const std::uint8_t> bytes, Utf8Writer& out) { feed_bytes(*this, bytes, out); }
 
-void ShiftJisDecoder::finish(Utf8Writer& out) {
-  if (leading_ != 0) {
-    leading_ = 0;
-    out.put_replacement();
-  }
-}
-
 void ShiftJisDecoder::handle(std::uint8_t byte, Utf8Writer& out) {
   if (leading_ != 0) {
-    const std::uint8_t leading = leading_;
-    leading_ = 0;
+    const std::uint8_t leading = take_leading();
     std::uint32_t code_point = 0;
     if ((byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC)) {
       const std::uint32_t offset = byte < 0x7F ? 0x40 : 0x41;
@@ -29,12 +21,7 @@ void ShiftJisDecoder::handle(std::uint8_t byte, Utf8Writer& out) {
       }
       code_point = tables::index_code_point(tables::kIndexJis0208, pointer);
     }
-    if (code_point != 0) {
-      out.put(code_point);
-      return;
-    }
-    out.put_replacement();
-    if (byte < 0x80) out.put_ascii(byte);
+    put_pair_result(code_point, byte, out);
     return;
   }
   if (byte <= 0x80) {

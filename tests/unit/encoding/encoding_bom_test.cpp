@@ -19,6 +19,11 @@ struct Case {
   std::u32string_view expected;
 };
 
+void check(const Case& c) {
+  EXPECT_EQ(to_hex(fw::encoding::decode(from_hex(c.input), c.fallback)), to_hex(utf8(c.expected)))
+      << c.input << " with fallback " << fw::encoding::encoding_name(c.fallback);
+}
+
 TEST(EncodingBom, MarkWinsOverFallbackAndIsRemoved) {
   const Case cases[] = {
       {"EF BB BF 41 C3 A9", Encoding::Windows1252, U"A\u00E9"},
@@ -35,10 +40,7 @@ TEST(EncodingBom, MarkWinsOverFallbackAndIsRemoved) {
       // After FE FF the rest is UTF-16BE, even when it looks like UTF-8's mark.
       {"FE FF EF BB BF", Encoding::Utf8, U"\uEFBB\uFFFD"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(to_hex(fw::encoding::decode(from_hex(c.input), c.fallback)), to_hex(utf8(c.expected)))
-        << c.input << " with fallback " << fw::encoding::encoding_name(c.fallback);
-  }
+  for (const auto& c : cases) check(c);
 }
 
 TEST(EncodingBom, WithoutAWholeMarkTheFallbackDecodes) {
@@ -52,10 +54,7 @@ TEST(EncodingBom, WithoutAWholeMarkTheFallbackDecodes) {
       {"41 EF BB BF", Encoding::Utf8, U"A\uFEFF"},  // only at the start
       {"80", Encoding::Windows1252, U"\u20AC"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(to_hex(fw::encoding::decode(from_hex(c.input), c.fallback)), to_hex(utf8(c.expected)))
-        << c.input << " with fallback " << fw::encoding::encoding_name(c.fallback);
-  }
+  for (const auto& c : cases) check(c);
 }
 
 TEST(EncodingBom, DecodeWithoutBomKeepsTheMark) {

@@ -61,15 +61,31 @@ bool is_ascii(int byte) { return in(byte, 0x00, 0x7F); }
 
 Result one(char32_t code_point) { return std::u32string(1, code_point); }
 
+// The lead-byte decoders' first steps: "If byte is end-of-queue and lead is
+// not 0x00, set lead to 0x00, and return error. If byte is end-of-queue,
+// return finished."
+Result end_of_queue(int& leading) {
+  if (leading != 0) {
+    leading = 0;
+    return Failed{};
+  }
+  return Finished{};
+}
+
+// Their last steps for a trail byte: "If code point is non-null, return a code
+// point whose value is code point. If byte is an ASCII byte, restore byte to
+// ioQueue. Return error."
+Result code_point_or_error(Queue& queue, char32_t code_point, int byte) {
+  if (code_point != 0) return one(code_point);
+  if (is_ascii(byte)) queue.restore({byte});
+  return Failed{};
+}
+
 struct Big5 {
   int leading = 0;
   Result handle(Queue& queue, int byte) {
     static const auto index = load_index("big5");
-    if (byte == kEnd && leading != 0) {
-      leading = 0;
-      return Failed{};
-    }
-    if (byte == kEnd) return Finished{};
+    if (byte == kEnd) return end_of_queue(leading);
     if (leading != 0) {
       const int lead = leading;
       leading = 0;
@@ -81,9 +97,7 @@ struct Big5 {
       if (pointer == 1164) return std::u32string(U"\u00EA\u0304");
       if (pointer == 1166) return std::u32string(U"\u00EA\u030C");
       const char32_t code_point = pointer < 0 ? 0 : index_code_point(index, pointer);
-      if (code_point != 0) return one(code_point);
-      if (is_ascii(byte)) queue.restore({byte});
-      return Failed{};
+      return code_point_or_error(queue, code_point, byte);
     }
     if (is_ascii(byte)) return one(byte);
     if (in(byte, 0x81, 0xFE)) {
@@ -100,11 +114,7 @@ struct EucJp {
   Result handle(Queue& queue, int byte) {
     static const auto index_jis0208 = load_index("jis0208");
     static const auto index_jis0212 = load_index("jis0212");
-    if (byte == kEnd && leading != 0) {
-      leading = 0;
-      return Failed{};
-    }
-    if (byte == kEnd) return Finished{};
+    if (byte == kEnd) return end_of_queue(leading);
     if (leading == 0x8E && in(byte, 0xA1, 0xDF)) {
       leading = 0;
       return one(0xFF61 - 0xA1 + byte);
@@ -122,9 +132,7 @@ struct EucJp {
         code_point = index_code_point(jis0212 ? index_jis0212 : index_jis0208, (lead - 0xA1) * 94 + byte - 0xA1);
       }
       jis0212 = false;
-      if (code_point != 0) return one(code_point);
-      if (is_ascii(byte)) queue.restore({byte});
-      return Failed{};
+      return code_point_or_error(queue, code_point, byte);
     }
     if (is_ascii(byte)) return one(byte);
     if (byte == 0x8E || byte == 0x8F || in(byte, 0xA1, 0xFE)) {
@@ -252,11 +260,7 @@ struct ShiftJis {
   int leading = 0;
   Result handle(Queue& queue, int byte) {
     static const auto index_jis0208 = load_index("jis0208");
-    if (byte == kEnd && leading != 0) {
-      leading = 0;
-      return Failed{};
-    }
-    if (byte == kEnd) return Finished{};
+    if (byte == kEnd) return end_of_queue(leading);
     if (leading != 0) {
       const int lead = leading;
       leading = 0;
@@ -266,9 +270,7 @@ struct ShiftJis {
       if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFC)) pointer = (lead - leading_offset) * 188 + byte - offset;
       if (in(pointer, 8836, 10715)) return one(0xE000 - 8836 + pointer);
       const char32_t code_point = pointer < 0 ? 0 : index_code_point(index_jis0208, pointer);
-      if (code_point != 0) return one(code_point);
-      if (is_ascii(byte)) queue.restore({byte});
-      return Failed{};
+      return code_point_or_error(queue, code_point, byte);
     }
     if (is_ascii(byte) || byte == 0x80) return one(byte);
     if (in(byte, 0xA1, 0xDF)) return one(0xFF61 - 0xA1 + byte);
@@ -284,20 +286,14 @@ struct EucKr {
   int leading = 0;
   Result handle(Queue& queue, int byte) {
     static const auto index = load_index("euc-kr");
-    if (byte == kEnd && leading != 0) {
-      leading = 0;
-      return Failed{};
-    }
-    if (byte == kEnd) return Finished{};
+    if (byte == kEnd) return end_of_queue(leading);
     if (leading != 0) {
       const int lead = leading;
       leading = 0;
       long pointer = -1;
       if (in(byte, 0x41, 0xFE)) pointer = (lead - 0x81) * 190 + (byte - 0x41);
       const char32_t code_point = pointer < 0 ? 0 : index_code_point(index, pointer);
-      if (code_point != 0) return one(code_point);
-      if (is_ascii(byte)) queue.restore({byte});
-      return Failed{};
+      return code_point_or_error(queue, code_point, byte);
     }
     if (is_ascii(byte)) return one(byte);
     if (in(byte, 0x81, 0xFE)) {
