@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::error_code ec;
   std::string independent = std::filesystem::weakly_canonical(requested, ec).string();
   if (!ec && independent.size() > 1 && independent.back() == '/') independent.pop_back();
+  // A name too long for the file system cannot be resolved by the library
+  // either; opening it fails below, which is no finding.
+  if (ec == std::errc::filename_too_long) return 0;
   if (ec || independent != resolved)
     finding("allowed path resolves elsewhere: " + requested + " -> " + resolved + " but the library says " + independent);
 
