@@ -40,7 +40,9 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec) {
   if (!pixbuf) return make_error("cannot make the notification-area image");
   self->icon_ = gtk_status_icon_new_from_pixbuf(pixbuf.get());
   if (!self->icon_) return make_error("cannot create the notification-area icon");
-  gtk_status_icon_set_name(self->icon_, self->spec_.config.id.c_str());
+  // No gtk_status_icon_set_name: the icon is already realized here, and
+  // renaming it unrealizes and re-creates its window, so the tray would be
+  // asked to embed a second icon. The identifier travels in the events.
   gtk_status_icon_set_title(self->icon_, self->spec_.config.title.c_str());
   gtk_status_icon_set_tooltip_text(self->icon_, self->spec_.config.tooltip.c_str());
   g_signal_connect(self->icon_, "button-press-event", G_CALLBACK(on_button_press), self.get());

@@ -1,0 +1,142 @@
+// Clicking the tray icon and choosing from its menu, before and after the main
+// window's delayed first display. The delayed display maximises the window
+// before it shows it, so a window first seen mapped and not maximised was
+// shown by the tray.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startDisplay, install, launch, findWindow, waitFor, windowInfo, processesOf } from '../lib/harness.mjs';
+import {
+  startTrayHost, removeInstall, waitForIcon, iconGeometry, openMenus, waitForMenu, mainWindow, activeWindow, xdo,
+} from './support.mjs';
+
+let x;
+before(async () => {
+  x = await startDisplay({ wm: true });
+  await startTrayHost(x);
+});
+after(async () => {
+  await x.stop();
+});
+
+async function start() {
+  const dir = install();
+  const app = launch(dir.program, { env: { ...x.env, ...dir.env } });
+  const icon = iconGeometry(x.env, await waitForIcon(x.env, app.pid)).centre;
+  return { dir, app, icon };
+}
+
+async function finish({ dir, app }) {
+  await app.kill();
+  const server = path.join(dir.root, 'node-server');
+  await waitFor(() => processesOf(server).length === 0, { what: 'the server to end' }).catch(() => {});
+  await removeInstall(dir);
+}
+
+function click(at, button) {
+  xdo(x.env, 'mousemove', at.x, at.y, 'click', button);
+}
+
+async function closeMenu(pid) {
+  xdo(x.env, 'key', 'Escape');
+  await waitFor(() => openMenus(x.env, pid).length === 0, { what: 'the menu to close' });
+}
+
+// The first sighting of the mapped main window.
+function firstShown(pid) {
+  return waitFor(() => mainWindow(x.env, pid), { interval: 10, what: 'the main window to show' });
+}
+
+test('a left click shows and focuses the hidden window, and the menu opens on release', async () => {
+  const run = await start();
+  try {
+    assert.equal(mainWindow(x.env, run.app.pid), null, 'hidden before the click');
+    click(run.icon, 1);
+    const shown = await firstShown(run.app.pid);
+    assert.equal(shown.maximized, false, 'shown by the click, not by the delayed display');
+    await waitFor(() => windowInfo(x.env, shown.id).focused, { what: 'the window to take the focus' });
+    await waitForMenu(x.env, run.app.pid);
+    await closeMenu(run.app.pid);
+    assert.ok(windowInfo(x.env, shown.id).focused);
+  } finally {
+    await finish(run);
+  }
+});
+
+test('a right click opens the menu and brings nothing forward', async () => {
+  const run = await start();
+  let other;
+  try {
+    // Before the delayed display: the menu opens and the window stays hidden.
+    click(run.icon, 3);
+    await waitForMenu(x.env, run.app.pid);
+    assert.equal(mainWindow(x.env, run.app.pid), null);
+    await closeMenu(run.app.pid);
+    const early = mainWindow(x.env, run.app.pid);
+    assert.ok(early === null || early.maximized, 'not shown by the right click');
+
+    // After it, with another window in front and focused.
+    const id = await findWindow(x.env, run.app.pid);
+    await waitFor(() => windowInfo(x.env, id).maximized && windowInfo(x.env, id).focused, { what: 'the display' });
+    other = spawn('xmessage', ['-geometry', '400x200+300+300', 'another program'], { env: x.env, stdio: 'ignore' });
+    const front = await waitFor(() => {
+      const active = activeWindow(x.env);
+      return active && active !== id && active;
+    }, { what: 'the other window to take the focus' });
+    click(run.icon, 3);
+    await waitForMenu(x.env, run.app.pid);
+    await sleep(300);
+    assert.equal(activeWindow(x.env), front, 'the menu took nothing from the focused window');
+    await closeMenu(run.app.pid);
+    await sleep(300);
+    assert.equal(activeWindow(x.env), front);
+    assert.equal(windowInfo(x.env, id).focused, false);
+  } finally {
+    other?.kill('SIGKILL');
+    await finish(run);
+  }
+});
+
+test('"Show KOVA" before the delayed display shows the window at once, and the display still maximises it', async () => {
+  const run = await start();
+  try {
+    click(run.icon, 3);
+    await waitForMenu(x.env, run.app.pid);
+    assert.equal(mainWindow(x.env, run.app.pid), null, 'hidden while the menu is open');
+    // Down from an unselected menu selects its first item, Show KOVA.
+    xdo(x.env, 'key', 'Down', 'Return');
+    const shown = await firstShown(run.app.pid);
+    assert.equal(shown.maximized, false, 'shown by the menu, not by the delayed display');
+    await waitFor(() => windowInfo(x.env, shown.id).focused, { what: 'the window to take the focus' });
+    assert.equal(openMenus(x.env, run.app.pid).length, 0);
+
+    // The window manager sets the state before it resizes.
+    const later = await waitFor(() => {
+      const info = windowInfo(x.env, shown.id);
+      return info.maximized && info.width > 1280 && info.height > 800 && info;
+    }, { what: 'the delayed display to maximise the window' });
+    assert.ok(later.mapped && later.focused);
+  } finally {
+    await finish(run);
+  }
+});
+
+test('"Quit" ends the program with exit code 0 at once and kills the server', async () => {
+  const run = await start();
+  const server = path.join(run.dir.root, 'node-server');
+  try {
+    await waitFor(() => processesOf(server).length > 0, { timeout: 20000, what: 'the server to run' });
+    await findWindow(x.env, run.app.pid);
+    click(run.icon, 3);
+    await waitForMenu(x.env, run.app.pid);
+    // Up from an unselected menu selects its last item, Quit.
+    xdo(x.env, 'key', 'Up', 'Return');
+    const end = await Promise.race([run.app.exited, sleep(5000).then(() => 'still running after 5 s')]);
+    assert.deepEqual(end, { code: 0, signal: null });
+    await waitFor(() => processesOf(server).length === 0, { what: 'the server to be killed' });
+  } finally {
+    await finish(run);
+  }
+});
