@@ -1,8 +1,11 @@
-// EmbeddedAssets::get() of the production table's largest asset against a
-// bare brotli decode of the same blob in the same run: one
-// BrotliDecoderDecompress into an output of the known decoded size, allocated
-// per call as get() allocates its answer. Goal: within 1.05.
+// EmbeddedAssets::get() of a table's largest asset against a bare brotli
+// decode of the same blob in the same run: one BrotliDecoderDecompress into an
+// output of the known decoded size, allocated per call as get() allocates its
+// answer. Goal: within 1.05. Built twice: with the production table
+// (asset_get_bench) and with the navigation page's, whose first script is the
+// size of a real front end's bundle (asset_get_bench_page).
 // Batches alternate which side goes first; the ratio is of the median batches.
+// Usage: asset_get_bench [name of the table, for the report]
 #include <brotli/decode.h>
 
 #include <algorithm>
@@ -49,7 +52,8 @@ double seconds_per_call(int count, Call call) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const char* table_name = argc > 1 ? argv[1] : "the asset table";
   fw::EmbeddedAssets assets(kova_asset_table());
   std::string key;
   std::span<const std::uint8_t> blob;
@@ -92,8 +96,8 @@ int main() {
   }
   const double get_us = median(get_times) * 1e6, bare_us = median(bare_times) * 1e6;
   const double ratio = get_us / bare_us;
-  std::printf("largest asset %s: %zu bytes stored, %zu decoded; medians of %d batches of %d calls\n",
-              key.c_str(), blob.size(), decoded_size, kRounds, count);
+  std::printf("largest asset of %s, %s: %zu bytes stored, %zu decoded; medians of %d batches of %d calls\n",
+              table_name, key.c_str(), blob.size(), decoded_size, kRounds, count);
   std::printf("get() of the largest asset: %.2f us, bare brotli decode %.2f us, ratio %.3f (goal <= 1.05: %s)\n",
               get_us, bare_us, ratio, ratio <= 1.05 ? "met" : "missed");
   return 0;

@@ -85,8 +85,7 @@ async function runOnce(display, scratch, kind, index) {
       fromStartMs: first.firstScriptWallMs - nsToMs(launched.real),
     };
   } catch (error) {
-    error.message += app.stderr ? `\n${kind} stderr:\n${app.stderr}` : '';
-    throw error;
+    throw new Error(`${kind}: ${error.message}${app.stderr ? `\n${kind} stderr:\n${app.stderr}` : ''}`, { cause: error });
   } finally {
     onReport = null;
     await stopTree(app);

@@ -62,6 +62,40 @@ export function homeEnv(home) {
   };
 }
 
+function allowedCpus() {
+  const status = fs.readFileSync('/proc/self/status', 'utf8');
+  const list = (status.match(/^Cpus_allowed_list:\s*(\S+)/m) || [])[1] || '0';
+  const cpus = [];
+  for (const part of list.split(',')) {
+    const [first, last = first] = part.split('-').map(Number);
+    for (let c = first; c <= last; c++) cpus.push(c);
+  }
+  return cpus;
+}
+
+function idleTicks() {
+  const idle = new Map();
+  for (const line of fs.readFileSync('/proc/stat', 'utf8').split('\n')) {
+    const m = line.match(/^cpu(\d+)\s+(.*)$/);
+    if (m) idle.set(Number(m[1]), Number(m[2].split(' ')[3]));
+  }
+  return idle;
+}
+
+// The CPU this process may use that was idlest over the last half second, for
+// pinning a program whose speed depends on wake-ups between its threads.
+export async function idlestCpu() {
+  const before = idleTicks();
+  await new Promise((r) => setTimeout(r, 500));
+  const after = idleTicks();
+  let best = null, bestIdle = -1;
+  for (const cpu of allowedCpus()) {
+    const idle = (after.get(cpu) ?? 0) - (before.get(cpu) ?? 0);
+    if (idle > bestIdle) [best, bestIdle] = [cpu, idle];
+  }
+  return best ?? 0;
+}
+
 export function hasVisibleWindow(env, pid) {
   try {
     const out = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], {
@@ -107,6 +141,19 @@ export function descendants(pid) {
   }
   return found;
 }
+
+// CPU time (user + system) a process has used, in seconds, and its name.
+export function cpuSeconds(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return { name, seconds: (Number(fields[11]) + Number(fields[12])) / clockTicks };
+  } catch {
+    return null;
+  }
+}
+const clockTicks = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
 
 // Ends a launched program and whatever it started (its web processes, its server).
 export async function stopTree(app) {

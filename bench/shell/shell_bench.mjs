@@ -58,8 +58,7 @@ async function runOnce(display, scratch, kind, index) {
       treeKb: own + web.reduce((a, b) => a + b, 0),
     };
   } catch (error) {
-    error.message += app.stderr ? `\n${kind} stderr:\n${app.stderr}` : '';
-    throw error;
+    throw new Error(`${kind}: ${error.message}${app.stderr ? `\n${kind} stderr:\n${app.stderr}` : ''}`, { cause: error });
   } finally {
     await stopTree(app);
   }
