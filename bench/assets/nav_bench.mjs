@@ -1,25 +1,26 @@
 // Navigation to the page's first script: the shell (its app:// scheme serving
 // the embedded, brotli-compressed page under its content-security policy)
 // against a bare WebKitGTK program serving the same files from disk through a
-// custom scheme, in the same run under Xvfb. Goal: within 1.1.
+// custom scheme, in the same run under Xvfb. Goal: within 1.1. The bare window,
+// like the shell's main window, stays hidden for the first 1.5 s.
 // The first script takes performance.now() on its first line (the time since
 // navigation began) and posts it to a sink this driver keeps on
 // 127.0.0.1:3001, the address the shell's policy lets the page reach; then it
 // reloads the page, ten times. The first load is the one a user waits for (a
 // new web process); the reloads show the navigation itself with the process warm.
 // Process start to the first script is printed beside them for information.
-// Medians over KOVA_BENCH_ROUNDS launches of each program (default 8), each
+// Medians over KOVA_BENCH_ROUNDS launches of each program (default 10), each
 // going first in turn, after one warm-up launch of each.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import {
-  benchPaths, fixed, homeEnv, launch, listenWhenFree, median, nsToMs, readStamps, reportRatio, scratchFolder, startDisplay,
-  stopTree, waitFor,
+  benchPaths, copyExecutable, fixed, homeEnv, launch, listenWhenFree, median, nsToMs, readStamps, reportRatio,
+  scratchFolder, startDisplay, stopTree,
 } from '../common/bench-lib.mjs';
 
 const paths = benchPaths('assets');
-const rounds = Number(process.env.KOVA_BENCH_ROUNDS || 8);
+const rounds = Number(process.env.KOVA_BENCH_ROUNDS || 10);
 const loads = 11;  // as first.js counts them
 
 let onReport = null;
@@ -37,11 +38,6 @@ function startSink() {
     });
   });
   return listenWhenFree(server, 3001);
-}
-
-function copyExecutable(from, to) {
-  fs.copyFileSync(from, to);
-  fs.chmodSync(to, 0o755);
 }
 
 async function runOnce(display, scratch, kind, index) {
@@ -89,6 +85,7 @@ async function runOnce(display, scratch, kind, index) {
   } finally {
     onReport = null;
     await stopTree(app);
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 }
 

@@ -17,8 +17,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  benchPaths, cpuSeconds, descendants, fixed, homeEnv, idlestCpu, install, launch, median, page, reportRatio, scratchFolder, startDisplay,
-  stopTree, waitForFreePort,
+  benchPaths, cpuSeconds, descendants, fixed, homeEnv, idlestCpu, install, launch, median, page, reportRatio,
+  scratchFolder, startDisplay, stopTree, waitForFreePort,
 } from '../common/bench-lib.mjs';
 
 const paths = benchPaths('channel');

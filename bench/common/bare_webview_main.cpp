@@ -1,6 +1,7 @@
 // The floor the window benchmarks measure the shell against: a bare GTK 3 +
 // WebKitGTK program with one window and one web view, its page served from a
-// folder on disk through a custom scheme (bench://localhost/).
+// folder on disk through a custom scheme (bench://localhost/). Written against
+// the plain C API, as the smallest such program would be.
 //   --serve DIR      the folder to serve (index.html is the page)
 //   --probe PROGRAM  once the window and web view exist and the loop runs,
 //                    start PROGRAM from an idle callback, as the shell starts

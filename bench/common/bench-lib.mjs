@@ -1,6 +1,7 @@
 // Helpers the window benchmarks' drivers share: where the build put things,
-// medians and ratios, the probe's time stamps, and a process tree's memory.
-// Displays, scratch installs and launches come from the end-to-end harness.
+// medians and ratios, the probe's time stamps, a process tree's memory and
+// CPU time, CPUs and ports. Displays, scratch installs and launches come from
+// the end-to-end harness.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -47,6 +48,11 @@ export function readStamps(file) {
 }
 
 export const nsToMs = (ns) => Number(ns) / 1e6;
+
+export function copyExecutable(from, to) {
+  fs.copyFileSync(from, to);
+  fs.chmodSync(to, 0o755);
+}
 
 export function scratchFolder(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));

@@ -8,26 +8,22 @@
 //     its window and web view exist.
 //   - Memory: VmHWM of the program's own process 3 s after its window shows;
 //     the sum with its web processes is printed beside it for information.
-// Medians over KOVA_BENCH_ROUNDS rounds (default 5), each program going first
-// in turn, after one warm-up run of each.
+// Medians over KOVA_BENCH_ROUNDS rounds (default 5) for memory and three times
+// as many for start-up (the extra launches end at the probe), each program
+// going first in turn, after one warm-up run of each.
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  benchPaths, descendants, fixed, hasVisibleWindow, homeEnv, launch, median, nsToMs, peakKb,
-  readStamps, reportRatio, scratchFolder, startDisplay, stopTree, waitFor,
+  benchPaths, copyExecutable, descendants, fixed, hasVisibleWindow, homeEnv, launch, median, nsToMs,
+  peakKb, readStamps, reportRatio, scratchFolder, startDisplay, stopTree, waitFor,
 } from '../common/bench-lib.mjs';
 
 const paths = benchPaths('shell');
 const rounds = Number(process.env.KOVA_BENCH_ROUNDS || 5);
 const settleMs = 3000;
 
-function copyExecutable(from, to) {
-  fs.copyFileSync(from, to);
-  fs.chmodSync(to, 0o755);
-}
-
-async function runOnce(display, scratch, kind, index) {
+async function runOnce(display, scratch, kind, index, { memory = true } = {}) {
   const folder = path.join(scratch, `${kind}-${index}`);
   fs.mkdirSync(folder, { recursive: true });
   const stamps = path.join(folder, 'stamps');
@@ -47,13 +43,15 @@ async function runOnce(display, scratch, kind, index) {
       const s = readStamps(stamps);
       return s.launch && s.started ? s : null;
     }, { timeout: 20000, what: `the ${kind} program to start its probe` });
+    const startupMs = nsToMs(stamp.started.mono - stamp.launch.mono);
+    if (!memory) return { startupMs };
     await waitFor(() => hasVisibleWindow(display.env, app.pid), { timeout: 20000, what: `the ${kind} window` });
     await sleep(settleMs);
     const own = peakKb(app.pid);
     if (own === null) throw new Error(`the ${kind} program ended early`);
     const web = descendants(app.pid).map(peakKb).filter((kb) => kb !== null);
     return {
-      startupMs: nsToMs(stamp.started.mono - stamp.launch.mono),
+      startupMs,
       ownKb: own,
       treeKb: own + web.reduce((a, b) => a + b, 0),
     };
@@ -61,6 +59,7 @@ async function runOnce(display, scratch, kind, index) {
     throw new Error(`${kind}: ${error.message}${app.stderr ? `\n${kind} stderr:\n${app.stderr}` : ''}`, { cause: error });
   } finally {
     await stopTree(app);
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 }
 
@@ -70,16 +69,21 @@ try {
   await runOnce(display, scratch, 'shell', 'warm');
   await runOnce(display, scratch, 'bare', 'warm');
   const results = { shell: [], bare: [] };
-  for (let i = 0; i < rounds; i++) {
+  const startups = { shell: [], bare: [] };
+  for (let i = 0; i < 3 * rounds; i++) {
     const order = i % 2 === 0 ? ['shell', 'bare'] : ['bare', 'shell'];
-    for (const kind of order) results[kind].push(await runOnce(display, scratch, kind, i));
+    for (const kind of order) {
+      const result = await runOnce(display, scratch, kind, i, { memory: i < rounds });
+      startups[kind].push(result.startupMs);
+      if (i < rounds) results[kind].push(result);
+    }
   }
   const mid = (kind, key) => median(results[kind].map((r) => r[key]));
-  console.log(`shell start-up and memory: medians of ${rounds} rounds under Xvfb`);
+  console.log(`shell start-up (medians of ${3 * rounds} launches) and memory (of ${rounds}) under Xvfb`);
   for (const kind of ['shell', 'bare']) {
-    console.log(`  ${kind} start-up ms: ${results[kind].map((r) => fixed(r.startupMs, 1)).join(' ')}`);
+    console.log(`  ${kind} start-up ms: ${startups[kind].map((ms) => fixed(ms, 0)).join(' ')}`);
   }
-  reportRatio('process start to the setup hook', mid('shell', 'startupMs'), mid('bare', 'startupMs'), 'ms',
+  reportRatio('process start to the setup hook', median(startups.shell), median(startups.bare), 'ms',
     { atMost: 1.2 });
   reportRatio('peak memory (VmHWM of the process)', mid('shell', 'ownKb') / 1024, mid('bare', 'ownKb') / 1024,
     'MiB', { atMost: 1.2 });
