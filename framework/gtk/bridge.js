@@ -7,9 +7,8 @@
   if (!handler) return;
   document.addEventListener('fw:invoke', (event) => {
     const text = event.detail;
+    // The native side decodes and checks the message; nothing to parse here.
     if (typeof text !== 'string') return;
-    let id;
-    try { id = JSON.parse(text).id; } catch { return; }
     handler.postMessage(text).then(
       (answer) => {
         if (typeof answer === 'string') document.dispatchEvent(new CustomEvent('fw:answer', { detail: answer }));
