@@ -7,9 +7,9 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startDisplay, install, launch, findWindow, waitFor, windowInfo, processesOf } from '../lib/harness.mjs';
+import { startDisplay, install, launch, findWindow, waitFor, windowInfo, processesOf, xdotool } from '../lib/harness.mjs';
 import {
-  startTrayHost, removeInstall, waitForIcon, iconGeometry, openMenus, waitForMenu, mainWindow, activeWindow, xdo,
+  startTrayHost, removeInstall, waitForIcon, openMenus, waitForMenu, mainWindow, activeWindow, xdo,
 } from './support.mjs';
 
 let x;
@@ -24,7 +24,7 @@ after(async () => {
 async function start() {
   const dir = install();
   const app = launch(dir.program, { env: { ...x.env, ...dir.env } });
-  const icon = iconGeometry(x.env, await waitForIcon(x.env, app.pid)).centre;
+  const icon = (await waitForIcon(x.env, app.pid)).centre;
   return { dir, app, icon };
 }
 
@@ -49,42 +49,72 @@ function firstShown(pid) {
   return waitFor(() => mainWindow(x.env, pid), { interval: 10, what: 'the main window to show' });
 }
 
+// What happens before the delayed display can only be seen when the test acts
+// first. On a busy machine the display may win the race; `body` then answers
+// LATE and runs again on a fresh program, five times at most. A tray action
+// that never shows the window looks the same, so it still fails.
+const LATE = Symbol('the delayed display came first');
+const ATTEMPTS = 5;
+async function beforeTheDisplay(body) {
+  for (let attempt = 1; attempt <= ATTEMPTS; attempt++) {
+    const run = await start();
+    try {
+      if ((await body(run)) !== LATE) return;
+    } finally {
+      await finish(run);
+    }
+  }
+  assert.fail(`in ${ATTEMPTS} runs the delayed display showed the window before the tray did`);
+}
+
+// Fails when the window is up but not maximised: something other than the
+// delayed display showed it.
+function hiddenOrLate(pid, when) {
+  const w = mainWindow(x.env, pid);
+  assert.ok(w === null || w.maximized, `the window was shown ${when}`);
+  return w === null ? null : LATE;
+}
+
 test('a left click shows and focuses the hidden window, and the menu opens on release', async () => {
-  const run = await start();
-  try {
-    assert.equal(mainWindow(x.env, run.app.pid), null, 'hidden before the click');
+  await beforeTheDisplay(async (run) => {
+    if (mainWindow(x.env, run.app.pid)) return LATE;
     click(run.icon, 1);
     const shown = await firstShown(run.app.pid);
-    assert.equal(shown.maximized, false, 'shown by the click, not by the delayed display');
+    if (shown.maximized) return LATE;
     await waitFor(() => windowInfo(x.env, shown.id).focused, { what: 'the window to take the focus' });
     await waitForMenu(x.env, run.app.pid);
     await closeMenu(run.app.pid);
     assert.ok(windowInfo(x.env, shown.id).focused);
-  } finally {
-    await finish(run);
-  }
+    return null;
+  });
 });
 
 test('a right click opens the menu and brings nothing forward', async () => {
+  // Before the delayed display: the menu opens and the window stays hidden.
+  await beforeTheDisplay(async (run) => {
+    if (mainWindow(x.env, run.app.pid)) return LATE;
+    click(run.icon, 3);
+    await waitForMenu(x.env, run.app.pid);
+    if (hiddenOrLate(run.app.pid, 'by the right click')) return LATE;
+    await closeMenu(run.app.pid);
+    hiddenOrLate(run.app.pid, 'by the right click');
+    return null;
+  });
+
+  // After it, with another window in front and focused.
   const run = await start();
   let other;
   try {
-    // Before the delayed display: the menu opens and the window stays hidden.
-    click(run.icon, 3);
-    await waitForMenu(x.env, run.app.pid);
-    assert.equal(mainWindow(x.env, run.app.pid), null);
-    await closeMenu(run.app.pid);
-    const early = mainWindow(x.env, run.app.pid);
-    assert.ok(early === null || early.maximized, 'not shown by the right click');
-
-    // After it, with another window in front and focused.
     const id = await findWindow(x.env, run.app.pid);
     await waitFor(() => windowInfo(x.env, id).maximized && windowInfo(x.env, id).focused, { what: 'the display' });
-    other = spawn('xmessage', ['-geometry', '400x200+300+300', 'another program'], { env: x.env, stdio: 'ignore' });
+    other = spawn('xmessage', ['-name', 'other-program', '-geometry', '400x200+300+300', 'another program'],
+      { env: x.env, stdio: 'ignore' });
     const front = await waitFor(() => {
-      const active = activeWindow(x.env);
-      return active && active !== id && active;
-    }, { what: 'the other window to take the focus' });
+      const found = xdotool(x.env, 'search', '--onlyvisible', '--classname', '^other-program$');
+      return found && found.trim().split('\n')[0];
+    }, { what: 'the other window' });
+    xdo(x.env, 'windowactivate', front);
+    await waitFor(() => activeWindow(x.env) === front, { what: 'the other window to take the focus' });
     click(run.icon, 3);
     await waitForMenu(x.env, run.app.pid);
     await sleep(300);
@@ -100,15 +130,15 @@ test('a right click opens the menu and brings nothing forward', async () => {
 });
 
 test('"Show KOVA" before the delayed display shows the window at once, and the display still maximises it', async () => {
-  const run = await start();
-  try {
+  await beforeTheDisplay(async (run) => {
+    if (mainWindow(x.env, run.app.pid)) return LATE;
     click(run.icon, 3);
     await waitForMenu(x.env, run.app.pid);
-    assert.equal(mainWindow(x.env, run.app.pid), null, 'hidden while the menu is open');
+    if (hiddenOrLate(run.app.pid, 'by the right click')) return LATE;
     // Down from an unselected menu selects its first item, Show KOVA.
     xdo(x.env, 'key', 'Down', 'Return');
     const shown = await firstShown(run.app.pid);
-    assert.equal(shown.maximized, false, 'shown by the menu, not by the delayed display');
+    if (shown.maximized) return LATE;
     await waitFor(() => windowInfo(x.env, shown.id).focused, { what: 'the window to take the focus' });
     assert.equal(openMenus(x.env, run.app.pid).length, 0);
 
@@ -118,9 +148,8 @@ test('"Show KOVA" before the delayed display shows the window at once, and the d
       return info.maximized && info.width > 1280 && info.height > 800 && info;
     }, { what: 'the delayed display to maximise the window' });
     assert.ok(later.mapped && later.focused);
-  } finally {
-    await finish(run);
-  }
+    return null;
+  });
 });
 
 test('"Quit" ends the program with exit code 0 at once and kills the server', async () => {

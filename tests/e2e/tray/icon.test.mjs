@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startDisplay, install, launch, findWindow, waitFor } from '../lib/harness.mjs';
 import {
-  TOOLTIP, startTrayHost, waitForIcon, embeddedIcons, xembedWindows, iconGeometry, windowName,
+  TOOLTIP, startTrayHost, waitForIcon, embeddedIcons, xembedWindows, windowName,
   mappedOfType, capture, removeInstall, referenceTooltip, samePixels, xdo,
 } from './support.mjs';
 
@@ -27,12 +27,12 @@ test('exactly one icon embeds, titled KOVA, and its tooltip is the configured te
     // Still one once start-up is over and the main window is up.
     await findWindow(x.env, app.pid);
     await sleep(500);
-    assert.deepEqual(embeddedIcons(x.env, app.pid), [icon]);
-    assert.deepEqual(xembedWindows(x.env, app.pid), [icon], 'no second icon outside the tray');
-    assert.equal(windowName(x.env, icon), 'KOVA');
+    assert.deepEqual(embeddedIcons(x.env, app.pid).map((i) => i.id), [icon.id]);
+    assert.deepEqual(xembedWindows(x.env, app.pid), [icon.id], 'no second icon outside the tray');
+    assert.equal(windowName(x.env, icon.id), 'KOVA');
     // GTK complains when an icon's window is made again after it was shown.
     assert.doesNotMatch(app.stderr, /CRITICAL|WARNING/);
-    const geometry = iconGeometry(x.env, icon);
+    const geometry = icon;
     assert.ok(geometry.width > 0 && geometry.width <= 32 && geometry.height > 0 && geometry.height <= 32,
       `icon size ${geometry.width}x${geometry.height}`);
 

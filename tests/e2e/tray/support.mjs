@@ -3,7 +3,7 @@
 import { execFileSync, spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { lookupWindow, waitFor, windowInfo } from '../lib/harness.mjs';
+import { waitFor } from '../lib/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const TOOLTIP = 'KOVA \u2014 Corvane Technologies';
@@ -19,12 +19,16 @@ function run(env, cmd, args) {
 
 const ids = (text) => (text ?? '').trim().split('\n').filter(Boolean);
 const prop = (env, id, name) => run(env, 'xprop', ['-id', id, name]) ?? '';
-const viewable = (env, id) => /Map State:\s+IsViewable/.test(run(env, 'xwininfo', ['-id', id]) ?? '');
 
-// trayer's panel, the window that holds the embedded icons.
+// trayer's panel, the window that holds the embedded icons; it stays for the
+// display's life, so it is looked up once.
+const panels = new Map();
 export function trayPanel(env) {
-  const panels = ids(run(env, 'xdotool', ['search', '--onlyvisible', '--classname', '^panel$']));
-  return panels.find((id) => windowClass(env, id)[1] === 'trayer') ?? null;
+  if (panels.has(env.DISPLAY)) return panels.get(env.DISPLAY);
+  const found = ids(run(env, 'xdotool', ['search', '--onlyvisible', '--classname', '^panel$']))
+    .find((id) => windowClass(env, id)[1] === 'trayer');
+  if (found) panels.set(env.DISPLAY, found);
+  return found ?? null;
 }
 
 // Starts the tray host at the top right and waits for its panel.
@@ -33,16 +37,21 @@ export async function startTrayHost(x) {
   return waitFor(() => trayPanel(x.env), { what: 'the tray panel' });
 }
 
-// Every window below trayer's panel that is an XEmbed client of process `pid`.
+// The mapped XEmbed clients of process `pid` below trayer's panel, with where
+// they are on the screen. Few queries: the tests race the delayed display.
 export function embeddedIcons(env, pid) {
   const panel = trayPanel(env);
   if (!panel) return [];
   const tree = run(env, 'xwininfo', ['-id', panel, '-tree']) ?? '';
-  const below = [...tree.matchAll(/^\s+(0x[0-9a-f]+)\s/gim)].map((m) => String(parseInt(m[1], 16)));
-  return below.filter((id) => {
-    const props = prop(env, id, '_XEMBED_INFO') + prop(env, id, '_NET_WM_PID');
-    return /_XEMBED_INFO\(/.test(props) && new RegExp(`_NET_WM_PID\\(CARDINAL\\) = ${pid}\\b`).test(props);
-  });
+  const ofPid = new Set(ids(run(env, 'xdotool', ['search', '--all', '--onlyvisible', '--pid', pid])));
+  const icons = [];
+  for (const m of tree.matchAll(/^\s+(0x[0-9a-f]+)\s.*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$/gim)) {
+    const id = String(parseInt(m[1], 16));
+    if (!ofPid.has(id) || !/_XEMBED_INFO\(/.test(prop(env, id, '_XEMBED_INFO'))) continue;
+    const [width, height, x, y] = m.slice(2).map(Number);
+    icons.push({ id, x, y, width, height, centre: { x: x + Math.floor(width / 2), y: y + Math.floor(height / 2) } });
+  }
+  return icons;
 }
 
 // The windows of `pid` that carry the XEmbed info, embedded or not.
@@ -51,19 +60,20 @@ export function xembedWindows(env, pid) {
     /_XEMBED_INFO\(/.test(prop(env, id, '_XEMBED_INFO')));
 }
 
+// The embedded icon once it has come to rest: trayer grows its panel for a new
+// icon and moves it back inside the screen's right edge, so the first place
+// reported may lie partly off screen.
 export async function waitForIcon(env, pid) {
-  const icons = await waitFor(() => {
-    const found = embeddedIcons(env, pid);
-    return found.length > 0 && found;
+  const [screenWidth, screenHeight] = (run(env, 'xdotool', ['getdisplaygeometry']) ?? '').trim().split(' ').map(Number);
+  let last = null;
+  return waitFor(() => {
+    const icon = embeddedIcons(env, pid)[0];
+    const onScreen = icon && icon.x >= 0 && icon.y >= 0 && icon.x + icon.width <= screenWidth &&
+      icon.y + icon.height <= screenHeight;
+    const still = onScreen && last && ['id', 'x', 'y', 'width', 'height'].every((k) => icon[k] === last[k]);
+    last = onScreen ? icon : null;
+    return still && icon;
   }, { timeout: 20000, interval: 20, what: 'the tray icon to embed' });
-  return icons[0];
-}
-
-export function iconGeometry(env, id) {
-  const info = run(env, 'xwininfo', ['-id', id]) ?? '';
-  const num = (label) => Number((info.match(new RegExp(`${label}:\\s+(-?\\d+)`)) || [])[1]);
-  const g = { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), width: num('Width'), height: num('Height') };
-  return { ...g, centre: { x: g.x + Math.floor(g.width / 2), y: g.y + Math.floor(g.height / 2) } };
 }
 
 export function windowName(env, id) {
@@ -76,23 +86,29 @@ export function windowClass(env, id) {
 }
 
 // Mapped windows of `pid` of one _NET_WM_WINDOW_TYPE (POPUP_MENU, TOOLTIP ...).
-export function mappedOfType(env, pid, type) {
-  return ids(run(env, 'xdotool', ['search', '--all', '--pid', pid])).filter((id) =>
-    prop(env, id, '_NET_WM_WINDOW_TYPE').includes(`_NET_WM_WINDOW_TYPE_${type}`) && viewable(env, id));
+// `seen` keeps the types already asked, across the polls of one wait.
+export function mappedOfType(env, pid, type, seen = new Map()) {
+  return ids(run(env, 'xdotool', ['search', '--all', '--onlyvisible', '--pid', pid])).filter((id) => {
+    if (!seen.has(id)) seen.set(id, prop(env, id, '_NET_WM_WINDOW_TYPE'));
+    return seen.get(id).includes(`_NET_WM_WINDOW_TYPE_${type}`);
+  });
 }
 
-export const openMenus = (env, pid) => mappedOfType(env, pid, 'POPUP_MENU');
+export const openMenus = (env, pid, seen) => mappedOfType(env, pid, 'POPUP_MENU', seen);
 
 export async function waitForMenu(env, pid) {
-  return waitFor(() => openMenus(env, pid)[0], { interval: 20, what: 'the tray menu to open' });
+  const seen = new Map();
+  return waitFor(() => openMenus(env, pid, seen)[0], { interval: 20, what: 'the tray menu to open' });
 }
 
-// The main window as a user sees it: null while it has no X window or is unmapped.
+// The main window while it is mapped, with whether it is maximised; null while
+// it has no X window or is unmapped. Two quick queries, as it is polled.
 export function mainWindow(env, pid) {
-  const id = lookupWindow(env, pid);
+  const id = ids(run(env, 'xdotool',
+    ['search', '--all', '--onlyvisible', '--pid', pid, '--name', 'Corvane Technologies$']))[0];
   if (!id) return null;
-  const info = windowInfo(env, id);
-  return info.mapped ? { id, ...info } : null;
+  const state = prop(env, id, '_NET_WM_STATE');
+  return { id, maximized: /_NET_WM_STATE_MAXIMIZED_VERT/.test(state) && /_NET_WM_STATE_MAXIMIZED_HORZ/.test(state) };
 }
 
 export function activeWindow(env) {
