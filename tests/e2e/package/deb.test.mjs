@@ -87,7 +87,7 @@ test('the package installs into a scratch root and the program there runs its ow
 
     const id = await findWindow(x.env, app.pid);
     execFileSync('wmctrl', ['-i', '-c', id], { env: x.env });
-    const end = await Promise.race([app.exited, sleep(15000).then(() => 'timed out')]);
+    const end = await Promise.race([app.exited, sleep(15000, 'timed out', { ref: false })]);
     assert.deepEqual(end, { code: 0, signal: null });
     await waitFor(() => processesOf(server).length === 0, { what: 'the server to be killed' });
   } finally {

@@ -162,7 +162,7 @@ test('"Quit" ends the program with exit code 0 at once and kills the server', as
     await waitForMenu(x.env, run.app.pid);
     // Up from an unselected menu selects its last item, Quit.
     xdo(x.env, 'key', 'Up', 'Return');
-    const end = await Promise.race([run.app.exited, sleep(5000).then(() => 'still running after 5 s')]);
+    const end = await Promise.race([run.app.exited, sleep(5000, 'still running after 5 s', { ref: false })]);
     assert.deepEqual(end, { code: 0, signal: null });
     await waitFor(() => processesOf(server).length === 0, { what: 'the server to be killed' });
   } finally {

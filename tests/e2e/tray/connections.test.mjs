@@ -62,7 +62,7 @@ test('over a whole run only the page\'s connections leave the program, and none 
     await sleep(1000);
     const id = await findWindow(x.env, shellPid);
     execFileSync('wmctrl', ['-i', '-c', id], { env: x.env });
-    const end = await Promise.race([app.exited, sleep(20000).then(() => 'timed out')]);
+    const end = await Promise.race([app.exited, sleep(20000, 'timed out', { ref: false })]);
     assert.deepEqual(end, { code: 0, signal: null });
 
     const { root, records } = parseTrace(fs.readFileSync(trace, 'utf8'));
