@@ -95,7 +95,8 @@ export function install({ exe = e2eExe, server = testServerScript, subdir = null
       XDG_CACHE_HOME: path.join(home, '.cache'),
     },
     remove() {
-      fs.rmSync(root, { recursive: true, force: true });
+      // WebKit's helpers may still be writing caches just after the program ended.
+      fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
 }
