@@ -95,8 +95,11 @@ export function install({ exe = e2eExe, server = testServerScript, subdir = null
       XDG_CACHE_HOME: path.join(home, '.cache'),
     },
     remove() {
-      // WebKit's helpers may still be writing caches just after the program ended.
-      fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      // WebKit's helpers may still be writing caches just after the program
+      // ended; a scratch folder left in /tmp is no failure of the test.
+      try {
+        fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      } catch {}
     },
   };
 }
