@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export BUILD_DIR="${BUILD_DIR:-build}"
-exec bench/common/isolated.sh node bench/channel/channel_bench.mjs "$@"
+exec scripts/isolated.sh node bench/channel/channel_bench.mjs "$@"
