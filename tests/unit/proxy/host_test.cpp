@@ -19,6 +19,12 @@ std::optional<std::string> https_host(const std::string& host) {
   return hostname(*parsed);
 }
 
+void expect_href(const std::string& input, const std::string& href) {
+  auto parsed = parse_url(input);
+  ASSERT_TRUE(parsed.ok()) << input << ": " << parsed.error().message;
+  EXPECT_EQ(serialize(*parsed), href) << input;
+}
+
 std::string show(const std::optional<std::string>& host) { return host ? "'" + *host + "'" : "failure"; }
 
 bool is_ascii(const std::string& text) {
@@ -137,11 +143,7 @@ TEST(HostParser, NulAndControlCodePointsAreRefusedWhereverTheyHide) {
       {"http://\xC3\xBC.exam\nple/", "http://xn--tda.example/"},
       {"http://\xC3\xBC.example/", "http://xn--tda.example/"},
   };
-  for (const auto& [input, href] : accepted) {
-    auto parsed = parse_url(input);
-    ASSERT_TRUE(parsed.ok()) << input << ": " << parsed.error().message;
-    EXPECT_EQ(serialize(*parsed), href);
-  }
+  for (const auto& [input, href] : accepted) expect_href(input, href);
 }
 
 TEST(HostParser, FollowsUts46NotIdna2008) {
@@ -154,11 +156,7 @@ TEST(HostParser, FollowsUts46NotIdna2008) {
       {"http://\xC3\xBC-.de/", "http://xn----dha.de/"},
       {"http://\xC3\xBC..de/", "http://xn--tda..de/"},
   };
-  for (const auto& [input, href] : cases) {
-    auto parsed = parse_url(input);
-    ASSERT_TRUE(parsed.ok()) << input << ": " << parsed.error().message;
-    EXPECT_EQ(serialize(*parsed), href) << input;
-  }
+  for (const auto& [input, href] : cases) expect_href(input, href);
   // Labels and names longer than DNS allows are kept.
   const std::string label(70, 'a');
   auto long_label = parse_url("http://" + label + "\xC3\xBC.de/");
