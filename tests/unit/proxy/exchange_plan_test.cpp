@@ -132,7 +132,9 @@ TEST(ExchangePlan, RedirectTurnsPostsAndSeeOthersIntoBodilessGets) {
     const std::string label = std::string(c.method) + " " + std::to_string(c.status);
     EXPECT_EQ(next.method.text, c.method_after) << label;
     EXPECT_EQ(next.body.has_value(), c.body_after) << label;
-    if (c.body_after) EXPECT_EQ(*next.body, "data") << label;
+    if (c.body_after) {
+      EXPECT_EQ(*next.body, "data") << label;
+    }
     EXPECT_EQ(url::serialize(next.url), "http://h/b") << label;
     const auto plan = plan_exchange(*checked, next, no_env());
     ASSERT_TRUE(plan.ok()) << plan.error().message;
