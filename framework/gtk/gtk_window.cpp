@@ -66,6 +66,7 @@ Result<std::unique_ptr<GtkWindowBackend>> GtkWindowBackend::create(GtkBackend& b
                                                 settings.get(), nullptr));
   g_signal_connect(self->webview_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   g_signal_connect(self->webview_, "drag-data-received", G_CALLBACK(on_drag_data_received), self.get());
+  g_signal_connect(self->webview_, "load-changed", G_CALLBACK(on_load_changed), self.get());
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   self->window_ = GTK_WIDGET(window);
@@ -188,6 +189,12 @@ gboolean GtkWindowBackend::on_script_message(WebKitUserContentManager*, JSCValue
   });
   if (call && self->host_.on_invoke) self->host_.on_invoke(std::move(*call), true);
   return TRUE;
+}
+
+void GtkWindowBackend::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A committed load replaced the page: what the old page held goes with it.
+  auto* self = static_cast<GtkWindowBackend*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && self->host_.on_page_ended) self->host_.on_page_ended(self->label_);
 }
 
 gboolean GtkWindowBackend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
