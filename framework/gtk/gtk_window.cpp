@@ -207,11 +207,12 @@ gboolean GtkWindowBackend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
   // The window never leaves the application's origin; the policy keeps
-  // frames of other origins out as well.
+  // frames of other origins out as well. That includes about:blank: the
+  // decision does not tell the main frame from a frame, and the main frame
+  // must never lose the page. A frame keeps its first, empty document.
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   if (uri && is_app_origin_uri(uri)) return FALSE;
-  if (uri && std::string_view(uri) == "about:blank") return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
