@@ -25,6 +25,7 @@ const attempts = [
   ['a srcdoc frame', { op: 'frame', kind: 'srcdoc' }, noChannel],
   ['a data: frame', { op: 'frame', kind: 'data' }, noChannel],
   ['a blob: frame', { op: 'frame', kind: 'blob' }, noChannel],
+  ['an about:blank frame', { op: 'frame', kind: 'blank' }, noChannel],
   ['a style sheet from another origin', { op: 'load', kind: 'style', url: `${other}/probe.css` }, refusedBy('style-src-elem')],
   ['a font from another origin', { op: 'load', kind: 'font', url: `${other}/probe.woff2` }, refusedBy('font-src')],
   ['a script from another origin', { op: 'load', kind: 'script', url: `${other}/probe.js` }, refusedBy('script-src-elem')],

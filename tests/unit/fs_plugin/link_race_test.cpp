@@ -53,6 +53,9 @@ TEST_P(LinkSwapRace, NoWriteLandsOutside) {
   }
   swapper.join();
 
+  RecordProperty("swaps", swaps.load());
+  RecordProperty("written", written);
+  RecordProperty("refused", refused);
   ASSERT_GE(swaps.load(), kRounds) << "the folder and the link could not be exchanged";
   EXPECT_FALSE(std::filesystem::exists(tree.outside / "gstr1.json")) << "a write went through the link";
   // The race was run: some opens met the folder and some the link.
