@@ -122,6 +122,12 @@ void AppInner::route(Invoke call, bool local) {
   call.resolver.reject("Command " + call.command + " not found");
 }
 
+void AppInner::end_page(const std::string& window_label) {
+  AppHandle handle(shared_from_this());
+  for (auto& plugin : plugins)
+    if (plugin.page_ended) plugin.page_ended(handle, window_label);
+}
+
 // ---- Builder ----
 
 Builder Builder::default_builder() { return Builder(); }
@@ -177,9 +183,13 @@ void App::run(RunCallback callback) {
       if (!granted) return;
       for (const auto& path : paths) granted->allow(path, GrantedPaths::Reach::Recursive);
     };
+    host.on_page_ended = [weak](const std::string& label) {
+      if (auto app = weak.lock()) app->end_page(label);
+    };
     host.on_destroyed = [weak](const std::string& label) {
       auto app = weak.lock();
       if (!app) return;
+      app->end_page(label);
       app->windows.erase(label);
       app->emit(run_event::WindowEvent{label, run_event::WindowEvent::Kind::Destroyed});
       if (app->windows.empty()) app->request_exit(std::nullopt);

@@ -47,6 +47,9 @@ struct Plugin {
   std::function<void(const AppHandle&, const Json& config)> setup;
   // A call that passed the access check.
   std::function<void(const PluginCall&, Invoke call)> invoke;
+  // The page of the window `window_label` is gone (it reloaded or went to
+  // another page, or its window closed): what the plugin holds for it goes.
+  std::function<void(const AppHandle&, const std::string& window_label)> page_ended;
 };
 
 // A cloneable reference to the running application.

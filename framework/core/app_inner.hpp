@@ -27,6 +27,7 @@ class AppInner : public std::enable_shared_from_this<AppInner> {
   std::optional<int> exit_code;
 
   void route(Invoke call, bool local);
+  void end_page(const std::string& window_label);
   void request_exit(std::optional<int> code);
   void emit(const RunEvent& event);
   bool post_to_window(const std::string& label, void (WindowBackend::*op)());

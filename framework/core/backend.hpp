@@ -28,6 +28,8 @@ struct WebviewHost {
   std::function<void(Invoke call, bool local)> on_invoke;
   // Paths the user dropped on the window.
   std::function<void(const std::vector<std::string>& paths)> on_drop;
+  // The window's page is gone: a load replaced it (reload, navigation).
+  std::function<void(const std::string& label)> on_page_ended;
   // The window was destroyed by the user or the system.
   std::function<void(const std::string& label)> on_destroyed;
 };

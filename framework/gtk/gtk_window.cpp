@@ -66,6 +66,7 @@ Result<std::unique_ptr<GtkWindowBackend>> GtkWindowBackend::create(GtkBackend& b
                                                 settings.get(), nullptr));
   g_signal_connect(self->webview_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   g_signal_connect(self->webview_, "drag-data-received", G_CALLBACK(on_drag_data_received), self.get());
+  g_signal_connect(self->webview_, "load-changed", G_CALLBACK(on_load_changed), self.get());
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   self->window_ = GTK_WIDGET(window);
@@ -132,36 +133,52 @@ void GtkWindowBackend::on_destroy(GtkWidget*, gpointer data) {
   if (on_destroyed) on_destroyed(label);
 }
 
+namespace {
+
+// Replies that the message was not taken, so the bridge rejects the call.
+gboolean refuse_message(WebKitScriptMessageReply* reply, const char* reason) {
+  webkit_script_message_reply_return_error_message(reply, reason);
+  return TRUE;
+}
+
+}  // namespace
+
 gboolean GtkWindowBackend::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                              WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<GtkWindowBackend*>(data);
-  if (self->destroyed_ || !jsc_value_is_string(value)) return TRUE;
+  // Every message gets exactly one reply, so no call of the page waits forever.
+  if (self->destroyed_) return refuse_message(reply, "the window is closing");
+  if (!jsc_value_is_string(value)) return refuse_message(reply, "the message is not a text");
   // Only the application's own page in this window may use the channel; the
   // bridge runs in the top frame only, so the view's URI is the sender's.
   const char* uri = webkit_web_view_get_uri(self->webview_);
-  if (!uri || !is_app_origin_uri(uri)) return TRUE;
+  if (!uri || !is_app_origin_uri(uri))
+    return refuse_message(reply, "the command channel serves only the application's own pages");
 
-  GCharPtr text(jsc_value_to_string(value));
-  auto message = parse_channel_message(text.get());
-  if (!message) return TRUE;
+  // As bytes, so a NUL in the text cannot cut it short.
+  GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+  gsize size = 0;
+  const char* text = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
 
   webkit_script_message_reply_ref(reply);
   JSCContext* js = jsc_value_get_context(value);
   g_object_ref(js);
-  std::int64_t call_id = message->id;
-  auto deliver = [reply, js, call_id](bool ok, const std::string& result) {
-    std::string answer = channel_answer(call_id, ok, result);
-    GObjectPtr<JSCValue> v(jsc_value_new_string(js, answer.c_str()));
-    webkit_script_message_reply_return_value(reply, v.get());
+  auto deliver = [reply, js](const ChannelReply& answer) {
+    if (answer.answered) {
+      GObjectPtr<JSCValue> v(jsc_value_new_string(js, answer.text.c_str()));
+      webkit_script_message_reply_return_value(reply, v.get());
+    } else {
+      webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
+    }
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   };
-  InvokeResolver resolver([deliver](bool ok, std::string result) {
+  auto call = open_channel_call(std::string_view(text ? text : "", size), self->label_, [deliver](ChannelReply answer) {
     if (g_main_context_is_owner(g_main_context_default())) {
-      deliver(ok, result);
+      deliver(answer);
       return;
     }
-    auto* task = new std::function<void()>([deliver, ok, result = std::move(result)] { deliver(ok, result); });
+    auto* task = new std::function<void()>([deliver, answer = std::move(answer)] { deliver(answer); });
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer p) -> gboolean {
@@ -170,10 +187,14 @@ gboolean GtkWindowBackend::on_script_message(WebKitUserContentManager*, JSCValue
         },
         task, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
   });
-
-  Invoke call{std::move(message->command), std::move(message->body), std::move(resolver), self->label_};
-  if (self->host_.on_invoke) self->host_.on_invoke(std::move(call), true);
+  if (call && self->host_.on_invoke) self->host_.on_invoke(std::move(*call), true);
   return TRUE;
+}
+
+void GtkWindowBackend::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A committed load replaced the page: what the old page held goes with it.
+  auto* self = static_cast<GtkWindowBackend*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && self->host_.on_page_ended) self->host_.on_page_ended(self->label_);
 }
 
 gboolean GtkWindowBackend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -186,11 +207,12 @@ gboolean GtkWindowBackend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
   // The window never leaves the application's origin; the policy keeps
-  // frames of other origins out as well.
+  // frames of other origins out as well. That includes about:blank: the
+  // decision does not tell the main frame from a frame, and the main frame
+  // must never lose the page. A frame keeps its first, empty document.
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   if (uri && is_app_origin_uri(uri)) return FALSE;
-  if (uri && std::string_view(uri) == "about:blank") return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

@@ -5,6 +5,9 @@
 namespace kova_lib {
 
 fw::Result<void> open_with_default_handler(const std::string& url) {
+  // GIO takes a C string, which would end at a NUL: the address is never
+  // handed over cut short.
+  if (url.find('\0') != std::string::npos) return fw::make_error("the address holds a NUL character");
   // GIO finds the x-scheme-handler entry of the desktop's mimeapps.list and
   // starts its program with the address as a single argv entry.
   GError* error = nullptr;

@@ -74,11 +74,14 @@ Result<Json> open_file(const PluginCall& pc, const Invoke& call) {
   if (!options) return options.take_error();
   auto flags = open_flags(**options);
   if (!flags) return make_error(invalid_args_message("options", call.command, flags.error().message));
-  auto file = open_regular_file(*resolved, *flags);
-  if (!file) return file.take_error();
   FsState* state = pc.app.plugin_state().try_get<FsState>();
   if (!state) return make_error("the file plugin is not set up");
-  return Json(state->files.add(OpenFile{std::move(*file), *resolved}));
+  if (auto room = state->files.room_for(call.window_label); !room) return room.take_error();
+  auto file = open_regular_file(*resolved, *flags);
+  if (!file) return file.take_error();
+  auto rid = state->files.add(call.window_label, OpenFile{std::move(*file), *resolved});
+  if (!rid) return rid.take_error();
+  return Json(*rid);
 }
 
 Result<Json> write_open_file(const PluginCall& pc, const Invoke& call) {
@@ -89,7 +92,7 @@ Result<Json> write_open_file(const PluginCall& pc, const Invoke& call) {
   auto data = read_base64_arg(call, "data");
   if (!data) return data.take_error();
   FsState* state = pc.app.plugin_state().try_get<FsState>();
-  auto file = state ? state->files.find((*rid)->get<std::uint64_t>()) : nullptr;
+  auto file = state ? state->files.find(call.window_label, (*rid)->get<std::uint64_t>()) : nullptr;
   if (!file) return make_error("resource id " + (*rid)->dump() + " is invalid");
   if (auto w = write_all(file->fd.get(), data->data(), data->size(), file->path); !w) return w.take_error();
   return Json(data->size());
@@ -115,6 +118,9 @@ fw::Plugin fs_plugin() {
     app.plugin_state().manage(GrantedPaths{});
   };
   plugin.invoke = invoke;
+  plugin.page_ended = [](const AppHandle& app, const std::string& window_label) {
+    if (auto* state = app.plugin_state().try_get<FsState>()) state->files.release(window_label);
+  };
   return plugin;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/app.hpp"
 #include "core/granted_paths.hpp"
+#include "plugins/fs/open_files.hpp"
 #include "plugins/fs/plugin.hpp"
 #include "scratch_tree.hpp"
 
@@ -30,7 +31,7 @@ class FsCommands : public ::testing::Test {
   }
   void TearDown() override { ::setenv("HOME", saved_home_.c_str(), 1); }
 
-  Answer call(const std::string& command, Json args) {
+  Answer call(const std::string& command, Json args, const std::string& window = "main") {
     auto answer = std::make_shared<Answer>();
     auto answered = std::make_shared<bool>(false);
     fw::InvokeResolver resolver([answer, answered](bool ok, std::string text) {
@@ -40,7 +41,7 @@ class FsCommands : public ::testing::Test {
       answer->value = std::move(value);
     });
     fw::PluginCall pc{app, command, {&record}};
-    plugin.invoke(pc, fw::Invoke{"plugin:fs|" + command, std::move(args), resolver, "main"});
+    plugin.invoke(pc, fw::Invoke{"plugin:fs|" + command, std::move(args), resolver, window});
     EXPECT_TRUE(*answered) << command;
     return *answer;
   }
@@ -156,6 +157,59 @@ TEST_F(FsCommands, PathsGrantedDuringTheRunMayBeWritten) {
   granted->allow(target.string(), fw::GrantedPaths::Reach::Exact);
   EXPECT_TRUE(call("write_text_file", {{"path", target.string()}, {"data", "x"}}).ok);
   EXPECT_EQ(read_file(target), "x");
+}
+
+TEST_F(FsCommands, NoSetIdOrStickyBitFromThePage) {
+  const auto file = tree.home / "tool";
+  const auto opened = tree.home / "opened";
+  ASSERT_TRUE(call("write_text_file", {{"path", file.string()}, {"data", "#!/bin/sh\n"}, {"options", {{"mode", 06755}}}}).ok);
+  ASSERT_TRUE(call("open", {{"path", opened.string()}, {"options", {{"write", true}, {"createNew", true}, {"mode", 07700}}}}).ok);
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07000, 0u);
+  EXPECT_EQ(st.st_mode & 0700, 0700u);
+  ASSERT_EQ(::stat(opened.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+int open_descriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST_F(FsCommands, APageHoldsBoundedFilesAndLosesThemWhenItEnds) {
+  const int before = open_descriptors();
+  auto open = [&](const std::string& name, const std::string& window = "main") {
+    return call("open", {{"path", (tree.home / name).string()}, {"options", {{"write", true}, {"create", true}}}}, window);
+  };
+  std::vector<Json> rids;
+  for (std::size_t i = 0; i < fw::fs::kMaxOpenFilesPerPage; ++i) {
+    auto a = open("f" + std::to_string(i));
+    ASSERT_TRUE(a.ok) << i << ": " << a.value;
+    rids.push_back(a.value);
+  }
+  auto refused = open("one-too-many");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "the page already holds 256 open files, the most it may; they are closed when the page reloads");
+  EXPECT_FALSE(std::filesystem::exists(tree.home / "one-too-many"));
+  // The rest of the program still has descriptors: whole-file writes go on,
+  // and another window's page has a bound of its own.
+  EXPECT_TRUE(call("write_text_file", {{"path", (tree.home / "saved.txt").string()}, {"data", "x"}}).ok);
+  auto other = open("other-window", "second");
+  ASSERT_TRUE(other.ok);
+  EXPECT_FALSE(call("write", {{"rid", other.value}, {"data", "QQ=="}}).ok) << "a page wrote to another page's file";
+  EXPECT_TRUE(call("write", {{"rid", other.value}, {"data", "QQ=="}}, "second").ok);
+
+  plugin.page_ended(app, "main");
+  EXPECT_EQ(open_descriptors(), before + 1);  // the second window's file
+  auto stale = call("write", {{"rid", rids.front()}, {"data", "QQ=="}});
+  EXPECT_FALSE(stale.ok);
+  EXPECT_NE(stale.value.get<std::string>().find("is invalid"), std::string::npos) << stale.value;
+  EXPECT_TRUE(open("after-reload").ok);
+  plugin.page_ended(app, "main");
+  plugin.page_ended(app, "second");
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST_F(FsCommands, AFifoInHomeDoesNotHoldUpTheCall) {

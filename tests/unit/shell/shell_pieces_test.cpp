@@ -7,6 +7,7 @@
 #include "core/semver.hpp"
 #include "lib/commands.hpp"
 #include "lib/context_thread.hpp"
+#include "lib/url_opener.hpp"
 
 namespace {
 
@@ -110,6 +111,21 @@ TEST(DispatchCommand, OpenUrlArgumentErrors) {
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(fw::Json::parse(answer->text), prefix + c.reason);
   }
+}
+
+// The launcher takes a C string: an address holding a NUL is refused, never
+// handed over as the part before the NUL; the command still resolves null.
+TEST(OpenUrl, AnAddressWithANulIsNeverHandedOverCut) {
+  const std::string address("https://example.com/a\0.evil", 27);
+  auto opened = kova_lib::open_with_default_handler(address);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().message, "the address holds a NUL character");
+
+  auto answer = std::make_shared<Answer>();
+  auto c = call("open_url", fw::Json{{"url", address}}, answer);
+  EXPECT_TRUE(kova_lib::dispatch_command(c));
+  EXPECT_TRUE(answer->ok);
+  EXPECT_EQ(answer->text, "null");
 }
 
 }  // namespace
