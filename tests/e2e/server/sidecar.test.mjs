@@ -13,6 +13,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const servers = {
   output: path.join(here, 'servers', 'output.sh'),
   idle: path.join(here, 'servers', 'idle.js'),
+  report: path.join(here, 'servers', 'report.sh'),
   // What the build places beside the executable.
   standIn: path.join(process.env.KOVA_BUILD_DIR ?? '', 'src', 'node-server'),
 };
@@ -138,6 +139,63 @@ test('the stand-in server answers beside the program, and closing the window kil
     assert.deepEqual(await closeWindow(run.app), { code: 0, signal: null });
     await waitFor(() => serverProcesses(run.dir).length === 0, { what: 'the server to be killed' });
     await assert.rejects(fetch('http://127.0.0.1:3001/api/health', { signal: AbortSignal.timeout(2000) }));
+  } finally {
+    await finish(run);
+  }
+});
+
+// The program's own end held back by a tracer: the stop at the exit request is
+// then the only thing that can end the server before the program is gone.
+test('closing the window ends the server while the program is still ending', async () => {
+  const dir = install({ server: servers.idle });
+  const app = launch('strace', {
+    args: ['-qq', '-o', '/dev/null', '-e', 'trace=exit_group', '-e', 'inject=exit_group:delay_enter=10s', dir.program],
+    env: { ...x.env, ...dir.env },
+    cwd: path.dirname(dir.program),
+  });
+  const run = { dir, app };
+  try {
+    const shellPid = await waitFor(() => {
+      try {
+        return Number(fs.readFileSync(`/proc/${app.pid}/task/${app.pid}/children`, 'utf8').trim().split(' ')[0]);
+      } catch {
+        return null;
+      }
+    }, { what: 'the traced program' });
+    await waitForLog(dir, '[OUT] idle server', 'the server to start');
+    const id = await findWindow(x.env, shellPid, { timeout: 30000 });
+    execFileSync('wmctrl', ['-i', '-c', id], { env: x.env });
+    // Well before the program's end, which comes 10 s after it asked for it.
+    await waitFor(() => serverProcesses(dir).length === 0, { timeout: 8000, what: 'the server to be stopped' });
+    assert.ok(fs.existsSync(`/proc/${shellPid}`) && app.child.exitCode === null, 'the program was still there');
+    const end = await Promise.race([app.exited, sleep(15000, 'timed out', { ref: false })]);
+    assert.deepEqual(end, { code: 0, signal: null });
+  } finally {
+    await finish(run);
+  }
+});
+
+// The program ignores SIGPIPE (GTK does) and holds descriptors that stay open
+// across exec; none of that reaches the server.
+test('the server starts with every signal at its default, only its standard streams, an open stdin and a group of its own', async () => {
+  const run = await start({ server: servers.report });
+  try {
+    const log = await waitForLog(run.dir, '[OUT] group ', 'the server\'s report');
+    const out = records(log).filter((r) => r.startsWith('[OUT] ')).map((r) => r.slice(6));
+    assert.deepEqual(out.filter((l) => l.startsWith('Sig')).sort(), ['SigBlk:\t0000000000000000', 'SigIgn:\t0000000000000000']);
+    const fds = out.filter((l) => l.startsWith('fd ')).map((l) => l.split(' ')).filter(([, , target]) => !/^\/proc\/\d+\/fd$/.test(target));
+    assert.deepEqual(fds.map(([, fd, target]) => [fd, target.replace(/\d+/, 'N')]),
+      [['0', 'pipe:[N]'], ['1', 'pipe:[N]'], ['2', 'pipe:[N]']]);
+    assert.ok(out.includes('stdin is a pipe'));
+    assert.ok(out.includes('stdin after 0.5 s: 124 (124: still open)'), out.join('\n'));
+    const [, group, pid] = out.find((l) => l.startsWith('group ')).match(/^group (\d+), process (\d+)$/);
+    assert.equal(group, pid, 'the server leads its own process group');
+
+    const status = fs.readFileSync(`/proc/${run.app.pid}/status`, 'utf8');
+    assert.ok(BigInt(`0x${status.match(/^SigIgn:\s*(\w+)/m)[1]}`) & (1n << 12n), 'the program ignores SIGPIPE');
+    const inherited = fs.readdirSync(`/proc/${run.app.pid}/fdinfo`).map(Number).filter((fd) => fd > 2 &&
+      !(parseInt(fs.readFileSync(`/proc/${run.app.pid}/fdinfo/${fd}`, 'utf8').match(/^flags:\s*(\d+)/m)[1], 8) & 0o2000000));
+    assert.ok(inherited.length > 0, 'the program holds descriptors that stay open across exec');
   } finally {
     await finish(run);
   }

@@ -196,8 +196,8 @@ TEST_F(SupervisorTest, WithoutARegularLogFileTheServerRunsOnDrainedAndIsStopped)
   const fs::path kova = dir_ / "data" / "KOVA";
   const fs::path drained = dir_ / "drained";
   fw::shell::UniqueFd fifo_reader;
-  auto server = script("head -c 1048576 /dev/zero; out=$?\n"
-                       "head -c 1048576 /dev/zero >&2; err=$?\n"
+  auto server = script("yes | head -c 1048576; out=$?\n"
+                       "yes | head -c 1048576 >&2; err=$?\n"
                        "echo \"$out $err\" > '" + drained.string() + "'\n"
                        "exec sleep 30");
   for (const Case& c : {

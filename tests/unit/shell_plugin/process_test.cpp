@@ -201,14 +201,20 @@ TEST_F(ProcessTest, LongLineWithoutEndingComesOutWhole) {
   EXPECT_EQ(out[0], std::string(200000, 'x'));
 }
 
+// Read to the end, not closed: the writes succeed (a write to a closed pipe
+// would end the writer with SIGPIPE) and none blocks on a full pipe.
 TEST_F(ProcessTest, OutputIsStillDrainedAfterTheReceiverIsDropped) {
   fs::path marker = dir_ / "finished";
-  auto spawned = start(script("flood", "head -c 1048576 /dev/zero; head -c 1048576 /dev/zero >&2; : > '" +
+  auto spawned = start(script("flood", "yes | head -c 1048576; out=$?; yes | head -c 1048576 >&2; echo \"$out $?\" > '" +
                                            marker.string() + "'"));
   { EventReceiver dropped = std::move(spawned.events); }
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  EXPECT_TRUE(fs::exists(marker)) << "the child blocked on a full pipe";
+  auto finished = [&] {
+    std::ifstream in(marker);
+    std::string line;
+    return std::getline(in, line) ? line : std::string();
+  };
+  EXPECT_TRUE(eventually([&] { return !finished().empty(); })) << "the child blocked on a full pipe";
+  EXPECT_EQ(finished(), "0 0");
   (void)spawned.child.kill();
 }
 
