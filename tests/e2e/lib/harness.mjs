@@ -217,6 +217,16 @@ export const page = {
   },
 };
 
+// Whether process `pid` runs: it exists and is not a zombie waiting to be reaped.
+export function isRunning(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat[stat.lastIndexOf(')') + 2] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
 // Whether any process still runs the given executable path.
 export function processesOf(executable) {
   const found = [];

@@ -7,7 +7,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import { startDisplay, install, launch, findWindow, waitFor, processesOf } from '../lib/harness.mjs';
+import {
+  startDisplay, install, launch, findWindow, waitFor, processesOf, isRunning,
+} from '../lib/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const servers = {
@@ -144,31 +146,21 @@ test('the stand-in server answers beside the program, and closing the window kil
   }
 });
 
-// The program's own end held back by a tracer: the stop at the exit request is
-// then the only thing that can end the server before the program is gone.
+// The program's own end held back 10 s by a preload (hold_exit.c): the stop
+// at the exit request is then the only thing that can end the server before
+// the program is gone.
 test('closing the window ends the server while the program is still ending', async () => {
-  const dir = install({ server: servers.idle });
-  const app = launch('strace', {
-    args: ['-qq', '-o', '/dev/null', '-e', 'trace=exit_group', '-e', 'inject=exit_group:delay_enter=10s', dir.program],
-    env: { ...x.env, ...dir.env },
-    cwd: path.dirname(dir.program),
-  });
-  const run = { dir, app };
+  const hold = path.join(process.env.KOVA_BUILD_DIR ?? '', 'tests', 'e2e', 'hold_exit.so');
+  assert.ok(fs.existsSync(hold), `the build made ${hold}`);
+  const run = await start({ server: servers.idle }, { LD_PRELOAD: hold, KOVA_HOLD_EXIT_MS: '10000' });
   try {
-    const shellPid = await waitFor(() => {
-      try {
-        return Number(fs.readFileSync(`/proc/${app.pid}/task/${app.pid}/children`, 'utf8').trim().split(' ')[0]);
-      } catch {
-        return null;
-      }
-    }, { what: 'the traced program' });
-    await waitForLog(dir, '[OUT] idle server', 'the server to start');
-    const id = await findWindow(x.env, shellPid, { timeout: 30000 });
+    await waitForLog(run.dir, '[OUT] idle server', 'the server to start');
+    const serverPid = Number(fs.readFileSync(path.join(path.dirname(run.dir.program), 'server-up'), 'utf8'));
+    const id = await findWindow(x.env, run.app.pid);
     execFileSync('wmctrl', ['-i', '-c', id], { env: x.env });
-    // Well before the program's end, which comes 10 s after it asked for it.
-    await waitFor(() => serverProcesses(dir).length === 0, { timeout: 8000, what: 'the server to be stopped' });
-    assert.ok(fs.existsSync(`/proc/${shellPid}`) && app.child.exitCode === null, 'the program was still there');
-    const end = await Promise.race([app.exited, sleep(15000, 'timed out', { ref: false })]);
+    await waitFor(() => !isRunning(serverPid), { timeout: 8000, what: 'the server to be stopped' });
+    assert.ok(isRunning(run.app.pid), 'the program is still ending');
+    const end = await Promise.race([run.app.exited, sleep(20000, 'timed out', { ref: false })]);
     assert.deepEqual(end, { code: 0, signal: null });
   } finally {
     await finish(run);

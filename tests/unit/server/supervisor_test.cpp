@@ -26,11 +26,13 @@
 
 #include "plugins/shell/unique_fd.hpp"
 #include "server/sidecar_handle.hpp"
+#include "support/eventually.hpp"
 
 namespace kova_lib::server {
 namespace {
 
 namespace fs = std::filesystem;
+using kova_test::eventually;
 using namespace std::chrono_literals;
 
 // Restores one environment entry when the test ends.
@@ -92,15 +94,6 @@ class SupervisorTest : public ::testing::Test {
   static std::uint64_t now() {
     auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
-  }
-
-  static bool eventually(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-    return true;
   }
 
   SavedEnv saved_xdg_{"XDG_DATA_HOME"};

@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "plugins/shell/spawn.hpp"
+#include "support/eventually.hpp"
 
 namespace fw::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using kova_test::eventually;
 using namespace std::chrono_literals;
 
 class ProcessTest : public ::testing::Test {
@@ -94,15 +96,6 @@ class ProcessTest : public ::testing::Test {
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::size_t name_end = text.rfind(')');
     return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] != 'Z';
-  }
-
-  static bool eventually(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-    return true;
   }
 
   // The process ids in `list`, one a line, once there are `count` of them.
