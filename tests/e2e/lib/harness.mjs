@@ -227,6 +227,11 @@ export function isRunning(pid) {
   }
 }
 
+// The signals process `pid` ignores, as /proc shows them: bit n-1 for signal n.
+export function ignoredSignals(pid) {
+  return BigInt(`0x${fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^SigIgn:\s*(\w+)/m)[1]}`);
+}
+
 // Whether any process still runs the given executable path.
 export function processesOf(executable) {
   const found = [];

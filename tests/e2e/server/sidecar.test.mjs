@@ -8,7 +8,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import {
-  startDisplay, install, launch, findWindow, waitFor, processesOf, isRunning,
+  startDisplay, install, launch, findWindow, waitFor, processesOf, isRunning, ignoredSignals,
 } from '../lib/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -167,31 +167,43 @@ test('closing the window ends the server while the program is still ending', asy
   }
 });
 
+// The descriptors above 2 of process `pid` that stay open across exec.
+function keptAcrossExec(pid) {
+  const kept = [];
+  for (const fd of fs.readdirSync(`/proc/${pid}/fdinfo`).map(Number).filter((n) => n > 2)) {
+    try {
+      const flags = parseInt(fs.readFileSync(`/proc/${pid}/fdinfo/${fd}`, 'utf8').match(/^flags:\s*(\d+)/m)[1], 8);
+      if (!(flags & 0o2000000)) kept.push(fd);  // no O_CLOEXEC
+    } catch {}  // closed meanwhile
+  }
+  return kept;
+}
+
 // The program ignores SIGPIPE (GTK does) and holds descriptors that stay open
 // across exec; none of that reaches the server.
-test('the server starts with every signal at its default, only its standard streams, an open stdin and a group of its own', async () => {
-  const run = await start({ server: servers.report });
-  try {
-    const log = await waitForLog(run.dir, '[OUT] group ', 'the server\'s report');
-    const out = records(log).filter((r) => r.startsWith('[OUT] ')).map((r) => r.slice(6));
-    assert.deepEqual(out.filter((l) => l.startsWith('Sig')).sort(), ['SigBlk:\t0000000000000000', 'SigIgn:\t0000000000000000']);
-    const fds = out.filter((l) => l.startsWith('fd ')).map((l) => l.split(' ')).filter(([, , target]) => !/^\/proc\/\d+\/fd$/.test(target));
-    assert.deepEqual(fds.map(([, fd, target]) => [fd, target.replace(/\d+/, 'N')]),
-      [['0', 'pipe:[N]'], ['1', 'pipe:[N]'], ['2', 'pipe:[N]']]);
-    assert.ok(out.includes('stdin is a pipe'));
-    assert.ok(out.includes('stdin after 0.5 s: 124 (124: still open)'), out.join('\n'));
-    const [, group, pid] = out.find((l) => l.startsWith('group ')).match(/^group (\d+), process (\d+)$/);
-    assert.equal(group, pid, 'the server leads its own process group');
+test('the server starts with default signals, its standard streams only, an open stdin and a group of its own',
+  async () => {
+    const run = await start({ server: servers.report });
+    try {
+      const log = await waitForLog(run.dir, '[OUT] group ', 'the server\'s report');
+      const out = records(log).filter((r) => r.startsWith('[OUT] ')).map((r) => r.slice(6));
+      assert.deepEqual(out.filter((l) => l.startsWith('Sig')).sort(),
+        ['SigBlk:\t0000000000000000', 'SigIgn:\t0000000000000000']);
+      const fds = out.filter((l) => l.startsWith('fd ')).map((l) => l.split(' '))
+        .filter(([, , target]) => !/^\/proc\/\d+\/fd$/.test(target));  // the listing's own folder
+      assert.deepEqual(fds.map(([, fd, target]) => [fd, target.replace(/\d+/, 'N')]),
+        [['0', 'pipe:[N]'], ['1', 'pipe:[N]'], ['2', 'pipe:[N]']]);
+      assert.ok(out.includes('stdin is a pipe'));
+      assert.ok(out.includes('stdin after 0.5 s: 124 (124: still open)'), out.join('\n'));
+      const [, group, pid] = out.find((l) => l.startsWith('group ')).match(/^group (\d+), process (\d+)$/);
+      assert.equal(group, pid, 'the server leads its own process group');
 
-    const status = fs.readFileSync(`/proc/${run.app.pid}/status`, 'utf8');
-    assert.ok(BigInt(`0x${status.match(/^SigIgn:\s*(\w+)/m)[1]}`) & (1n << 12n), 'the program ignores SIGPIPE');
-    const inherited = fs.readdirSync(`/proc/${run.app.pid}/fdinfo`).map(Number).filter((fd) => fd > 2 &&
-      !(parseInt(fs.readFileSync(`/proc/${run.app.pid}/fdinfo/${fd}`, 'utf8').match(/^flags:\s*(\d+)/m)[1], 8) & 0o2000000));
-    assert.ok(inherited.length > 0, 'the program holds descriptors that stay open across exec');
-  } finally {
-    await finish(run);
-  }
-});
+      assert.ok(ignoredSignals(run.app.pid) & (1n << 12n), 'the program ignores SIGPIPE');
+      assert.ok(keptAcrossExec(run.app.pid).length > 0, 'the program holds descriptors that stay open across exec');
+    } finally {
+      await finish(run);
+    }
+  });
 
 // The tray icon's window: the program's small window inside the system tray.
 function trayIconWindow(pid) {

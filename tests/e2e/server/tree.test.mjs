@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startDisplay, install, launch, findWindow, waitFor } from '../lib/harness.mjs';
+import { startDisplay, install, launch, findWindow, waitFor, ignoredSignals } from '../lib/harness.mjs';
 import { startTrayHost, waitForIcon, waitForMenu, removeInstall, xdo } from '../tray/support.mjs';
 
 const standIn = path.join(process.env.KOVA_BUILD_DIR ?? '', 'src', 'node-server');
@@ -136,8 +136,6 @@ function portTaken() {
   });
 }
 
-const ignoresSigterm = (pid) =>
-  (BigInt(`0x${fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^SigIgn:\s*(\w+)/m)[1]}`) >> 14n) & 1n;
 
 for (const end of ends) {
   for (const server of servers) {
@@ -149,7 +147,7 @@ for (const end of ends) {
         const { keeper, tree } = await waitFor(() => settled(serverTree(app.pid), server.tree),
           { timeout: 20000, what: `the server's tree ${server.tree.join(' ')}` });
         if (server.port) await waitFor(portTaken, { timeout: 20000, what: 'the real server to listen' });
-        if (server.ignoresTerm) assert.equal(ignoresSigterm(tree[0].pid), 1n, 'the server ignores SIGTERM');
+        if (server.ignoresTerm) assert.ok(ignoredSignals(tree[0].pid) & (1n << 14n), 'the server ignores SIGTERM');
 
         await end.act(app);
         const ended = await Promise.race([app.exited, sleep(15000, 'still running after 15 s', { ref: false })]);

@@ -198,8 +198,9 @@ TEST_F(ProcessTest, LongLineWithoutEndingComesOutWhole) {
 // would end the writer with SIGPIPE) and none blocks on a full pipe.
 TEST_F(ProcessTest, OutputIsStillDrainedAfterTheReceiverIsDropped) {
   fs::path marker = dir_ / "finished";
-  auto spawned = start(script("flood", "yes | head -c 1048576; out=$?; yes | head -c 1048576 >&2; echo \"$out $?\" > '" +
-                                           marker.string() + "'"));
+  auto spawned = start(script("flood", "yes | head -c 1048576; out=$?\n"
+                                       "yes | head -c 1048576 >&2\n"
+                                       "echo \"$out $?\" > '" + marker.string() + "'"));
   { EventReceiver dropped = std::move(spawned.events); }
   auto finished = [&] {
     std::ifstream in(marker);
@@ -248,15 +249,17 @@ TEST_F(ProcessTest, TheWholeTreeEndsWithItsKillAndWithTheSpawningProcess) {
   struct Case {
     const char* name;
     std::function<void(Spawned& probe)> end;
+    bool spawner_lives;
   };
   fs::path list = dir_ / "tree-ids";
   fs::path tree = script("tree", busy_tree(list));
-  fs::path middle = script("middle", std::string("exec '") + KOVA_SHELL_PROBE + "' spawn-from-thread '" + tree.string() + "'");
+  fs::path middle =
+      script("middle", std::string("exec '") + KOVA_SHELL_PROBE + "' spawn-from-thread '" + tree.string() + "'");
   for (const Case& c : {
            // The probe kills its child at the end of its standard input.
-           Case{"kill", [](Spawned& probe) { Child closes_stdin = std::move(probe.child); }},
-           Case{"SIGTERM of the spawning process", [](Spawned& probe) { ::kill(probe.child.pid(), SIGTERM); }},
-           Case{"SIGKILL of the spawning process", [](Spawned& probe) { ::kill(probe.child.pid(), SIGKILL); }},
+           Case{"kill", [](Spawned& probe) { Child closes_stdin = std::move(probe.child); }, true},
+           Case{"SIGTERM of the spawning process", [](Spawned& probe) { ::kill(probe.child.pid(), SIGTERM); }, false},
+           Case{"SIGKILL of the spawning process", [](Spawned& probe) { ::kill(probe.child.pid(), SIGKILL); }, false},
        }) {
     SCOPED_TRACE(c.name);
     fs::remove(list);
@@ -272,6 +275,7 @@ TEST_F(ProcessTest, TheWholeTreeEndsWithItsKillAndWithTheSpawningProcess) {
     c.end(probe);
     EXPECT_TRUE(eventually([&] { return std::none_of(pids.begin(), pids.end(), running); }))
         << "a process of the tree outlived its end";
+    EXPECT_EQ(running(probe_pid), c.spawner_lives);
     ::kill(probe_pid, SIGKILL);
     { EventReceiver drained = std::move(probe.events); }
   }
@@ -279,7 +283,8 @@ TEST_F(ProcessTest, TheWholeTreeEndsWithItsKillAndWithTheSpawningProcess) {
 
 TEST_F(ProcessTest, AProgramThatEndsGivesItsOwnCodeAndLeavesWhatItStartedToTheKill) {
   fs::path list = dir_ / "left";
-  auto spawned = start(script("leaves", "sleep 3028 </dev/null >/dev/null 2>&1 & echo $! > '" + list.string() + "'; exit 3"));
+  auto spawned =
+      start(script("leaves", "sleep 3028 </dev/null >/dev/null 2>&1 & echo $! > '" + list.string() + "'; exit 3"));
   auto end = termination_of(collect(spawned));
   EXPECT_EQ(end.code, 3);
   EXPECT_EQ(end.signal, std::nullopt);
