@@ -27,6 +27,7 @@
 #include "plugins/shell/unique_fd.hpp"
 #include "server/sidecar_handle.hpp"
 #include "support/eventually.hpp"
+#include "support/fake_backend.hpp"
 
 namespace kova_lib::server {
 namespace {
@@ -51,6 +52,16 @@ class SavedEnv {
   std::optional<std::string> value_;
 };
 
+// The application as the supervisor sees it, with the server's state
+// registered or not.
+fw::App app_on_fake_platform(bool with_state) {
+  auto builder = fw::Builder::default_builder();
+  if (with_state) builder.manage(SidecarHandle{});
+  auto app = builder.build(fw::Context{}, kova_test::fake_backend(std::make_shared<kova_test::FakePlatform>()));
+  if (!app) std::abort();
+  return std::move(*app);
+}
+
 class SupervisorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +69,6 @@ class SupervisorTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
     ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    inner_->state.manage(SidecarHandle{});
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -99,8 +109,8 @@ class SupervisorTest : public ::testing::Test {
   SavedEnv saved_xdg_{"XDG_DATA_HOME"};
   SavedEnv saved_home_{"HOME"};
   fs::path dir_;
-  std::shared_ptr<fw::AppInner> inner_ = std::make_shared<fw::AppInner>();
-  fw::AppHandle app_{inner_};
+  fw::App built_ = app_on_fake_platform(true);
+  fw::AppHandle app_ = built_.handle();
 };
 
 TEST_F(SupervisorTest, LogsTheBannerThenEveryEventInOrderThenTheEnd) {
@@ -247,8 +257,7 @@ TEST_F(SupervisorTest, WithoutARegularLogFileTheServerRunsOnDrainedAndIsStopped)
 }
 
 TEST_F(SupervisorTest, StopWithoutTheStateRegisteredDoesNothing) {
-  auto bare = std::make_shared<fw::AppInner>();
-  stop_sidecar(fw::AppHandle(bare));
+  stop_sidecar(app_on_fake_platform(false).handle());
 }
 
 using SupervisorDeathTest = SupervisorTest;
