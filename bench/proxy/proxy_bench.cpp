@@ -1,15 +1,18 @@
-// proxy_request through the whole command path (an fw::Invoke handed to
-// start_proxy_request, answered by its task) against the same requests made
-// with libcurl directly, a new handle each, in the same run:
+// proxy_request through the whole command path against the same requests
+// made with libcurl directly, a new handle each, in the same run. As in the
+// program, a call is handed to start_proxy_request from a GLib main loop and
+// its answer is posted back to that loop, where it is taken:
 //   - 1,000 sequential calls: calls per second as a ratio (goal: at least 0.8),
-//     and forward() on the calling thread beside it, which shows what the
-//     hand-over to a worker thread and back costs;
+//     the median of interleaved rounds, and forward() on the calling thread
+//     beside it, which shows what the hand-over to a worker thread and back
+//     costs;
 //   - 200 overlapping calls: wall time as a ratio to 200 libcurl requests on
 //     200 threads at once;
 //   - peak memory for one 100 MB answer body, measured in a fresh child
 //     process, as a multiple of the body (goal: under 4).
 // The server is the tests' Node.js server on 127.0.0.1.
 #include <curl/curl.h>
+#include <glib.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,16 +21,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gtk/main_loop.hpp"
 #include "proxy/command.hpp"
 #include "proxy/forwarder.hpp"
 
@@ -39,6 +41,12 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 class Server {
@@ -87,27 +95,26 @@ class Server {
   int port_ = 0;
 };
 
+// Written and read on the main loop's thread only.
 struct Answer {
-  std::mutex mutex;
-  std::condition_variable changed;
   bool answered = false;
   bool ok = false;
   std::string text;  // the answer's JSON text, as the page would receive it
 
-  void wait() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return answered; });
+  void wait() const {
+    while (!answered) g_main_context_iteration(nullptr, TRUE);
   }
 };
 
 std::shared_ptr<Answer> start_call(const std::string& url) {
   auto answer = std::make_shared<Answer>();
+  // The window's own way back from a worker to the page.
   fw::InvokeResolver resolver([answer](bool ok, std::string text) {
-    std::lock_guard lock(answer->mutex);
-    answer->answered = true;
-    answer->ok = ok;
-    answer->text = std::move(text);
-    answer->changed.notify_all();
+    fw::gtk::post_to_main_loop([answer, ok, text = std::move(text)]() mutable {
+      answer->answered = true;
+      answer->ok = ok;
+      answer->text = std::move(text);
+    });
   });
   fw::Json args = {{"req", {{"method", "GET"}, {"url", url}, {"headers", fw::Json::object()}}}};
   kova_lib::proxy::start_proxy_request(fw::Invoke{"proxy_request", std::move(args), std::move(resolver), "main"});
@@ -241,26 +248,33 @@ int main(int argc, char** argv) {
   sequential_seconds(50, url, direct_call);  // warm both paths up
   sequential_seconds(50, url, command_call);
 
-  // Alternating rounds, each path judged by its fastest round, so that other
-  // work on the machine weighs on neither side more than on the other.
+  // Alternating rounds: each ratio compares the two paths within one round,
+  // and the median of those is reported, so that other work on the machine
+  // weighs on neither side more than on the other.
   constexpr int kRounds = 20;
   const int per_round = std::max(1, sequential / kRounds);
-  double direct = 1e9, command = 1e9, in_thread = 1e9;
+  std::vector<double> direct, command, in_thread, command_ratio, in_thread_ratio;
   for (int round = 0; round < kRounds; ++round) {
+    double times[3] = {};
     // Each path goes first in turn, so that none always follows the same one.
     for (int turn = 0; turn < 3; ++turn) {
-      switch ((round + turn) % 3) {
-        case 0: direct = std::min(direct, sequential_seconds(per_round, url, direct_call) * kRounds); break;
-        case 1: command = std::min(command, sequential_seconds(per_round, url, command_call) * kRounds); break;
-        default: in_thread = std::min(in_thread, sequential_seconds(per_round, url, forward_call) * kRounds);
+      switch (const int path = (round + turn) % 3) {
+        case 0: times[path] = sequential_seconds(per_round, url, direct_call); break;
+        case 1: times[path] = sequential_seconds(per_round, url, command_call); break;
+        default: times[path] = sequential_seconds(per_round, url, forward_call);
       }
     }
+    direct.push_back(per_round / times[0]);
+    command.push_back(per_round / times[1]);
+    in_thread.push_back(per_round / times[2]);
+    command_ratio.push_back(times[0] / times[1]);
+    in_thread_ratio.push_back(times[0] / times[2]);
   }
-  std::printf("sequential: %d calls in %d rounds; libcurl directly %.0f/s, proxy_request %.0f/s; ratio %.2f (goal >= 0.80)\n",
-              per_round * kRounds, kRounds, per_round * kRounds / direct, per_round * kRounds / command, direct / command);
+  std::printf("sequential: %d calls in %d rounds; libcurl directly %.0f/s, proxy_request %.0f/s; "
+              "ratio %.2f (goal >= 0.80)\n",
+              per_round * kRounds, kRounds, median(direct), median(command), median(command_ratio));
   // The same forwarder without the task: what the hand-over to a worker and back costs.
-  std::printf("  forward() on the calling thread: %.0f/s; ratio %.2f\n", per_round * kRounds / in_thread,
-              direct / in_thread);
+  std::printf("  forward() on the calling thread: %.0f/s; ratio %.2f\n", median(in_thread), median(in_thread_ratio));
 
   const double direct_overlap = overlapping_direct_seconds(kOverlapping, url);
   const double command_overlap = overlapping_command_seconds(kOverlapping, url);

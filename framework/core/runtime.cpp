@@ -1,6 +1,5 @@
 #include "core/runtime.hpp"
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -13,18 +12,21 @@
 namespace fw::runtime {
 namespace {
 
+// Idle workers sleep on one condition variable. They do not spin first: a
+// spinning worker holds the CPU on which the thread it has just answered
+// (woken on the waker's CPU) would run, so the answer arrived later, not
+// sooner.
 class Pool {
  public:
   void spawn(std::function<void()> task) {
     std::unique_lock lock(mutex_);
     queue_.push_back(std::move(task));
-    queued_.fetch_add(1, std::memory_order_release);
-    if (idle_ >= queue_.size()) {  // enough idle workers for every queued task
-      ready_.notify_one();
-      return;
-    }
+    const bool taken_by_idle = idle_ >= queue_.size();
     lock.unlock();
-    start_worker();
+    // Woken after the unlock, so the worker does not wake only to wait for
+    // the mutex this thread still holds.
+    if (taken_by_idle) ready_.notify_one();
+    else start_worker();
   }
 
  private:
@@ -40,20 +42,13 @@ class Pool {
     std::unique_lock lock(mutex_);
     for (;;) {
       ++idle_;
-      if (queue_.empty()) {
-        // A task that follows soon after the last one is taken without a
-        // sleep and a wake-up, which cost more than the task itself.
-        lock.unlock();
-        for (int i = 0; i < kSpins && queued_.load(std::memory_order_acquire) == 0; ++i) relax();
-        lock.lock();
-        ready_.wait(lock, [this] { return !queue_.empty(); });
-      }
+      ready_.wait(lock, [this] { return !queue_.empty(); });
       --idle_;
       auto task = std::move(queue_.front());
       queue_.pop_front();
-      queued_.fetch_sub(1, std::memory_order_relaxed);
       lock.unlock();
       run(task);
+      task = nullptr;  // what the task holds is released outside the lock
       lock.lock();
     }
   }
@@ -70,21 +65,10 @@ class Pool {
     }
   }
 
-  static void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-  }
-
-  static constexpr int kSpins = 4000;  // some tens of microseconds
-
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
-  std::size_t idle_ = 0;
-  std::atomic<std::size_t> queued_{0};
+  std::size_t idle_ = 0;  // workers waiting for a task, or about to
 };
 
 Pool& pool() {

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/recording_resolver.hpp"
 #include "test_server.hpp"
@@ -62,6 +64,33 @@ TEST(ProxyRequestCommand, ResolvesWithStatusAndBodyOrRejectsWithText) {
   EXPECT_FALSE(rejected->ok);
   ASSERT_TRUE(rejected->value.is_string());
   EXPECT_TRUE(rejected->value.get<std::string>().starts_with("Request to ftp://x/ failed: "));
+}
+
+// Overlapping calls, some failing: each answer reaches its own call, once.
+TEST(ProxyRequestCommand, OverlappingCallsEachGetTheirOwnAnswer) {
+  NoProxyEnvironment no_proxy;
+  NodeServer server("http_server.js");
+  constexpr int kCalls = 60;
+  std::vector<std::shared_ptr<Answer>> answers;
+  for (int i = 0; i < kCalls; ++i) {
+    const std::string url = i % 3 == 2 ? "ftp://call-" + std::to_string(i) + "/"
+                                       : server.url("/status/" + std::to_string(400 + i) + "?body=call-" +
+                                                    std::to_string(i));
+    answers.push_back(start(request_to(url)));
+  }
+  for (int i = 0; i < kCalls; ++i) {
+    auto& answer = answers[static_cast<std::size_t>(i)];
+    ASSERT_TRUE(answer->wait(10s)) << "call " << i;
+    if (i % 3 == 2) {
+      EXPECT_FALSE(answer->ok);
+      EXPECT_EQ(answer->value.get<std::string>().rfind("Request to ftp://call-" + std::to_string(i) + "/ failed: ", 0),
+                0u)
+          << answer->text;
+    } else {
+      EXPECT_TRUE(answer->ok);
+      EXPECT_EQ(answer->value, (fw::Json{{"status", 400 + i}, {"body", "call-" + std::to_string(i)}}));
+    }
+  }
 }
 
 TEST(ProxyRequestCommand, CallsThatNeverGetAnAnswerDelayNoOther) {
