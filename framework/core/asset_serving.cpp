@@ -174,21 +174,30 @@ std::string effective_csp(std::string_view stored_csp, std::span<const CspHash> 
   return out;
 }
 
-std::optional<ServedAsset> serve_asset(const AssetProvider& assets, std::string_view request_path,
-                                       std::string_view stored_csp) {
+AssetServer::AssetServer(const AssetProvider& assets, std::string_view stored_csp)
+    : assets_(assets), stored_csp_(stored_csp) {
+  assets_.for_each([this](std::string_view key, std::span<const std::uint8_t>) {
+    if (is_page(key)) page_policies_.emplace(key, effective_csp(stored_csp_, assets_.csp_hashes(key)));
+  });
+}
+
+std::string AssetServer::policy_for(std::string_view page_key) const {
+  if (auto it = page_policies_.find(page_key); it != page_policies_.end()) return it->second;
+  // A page the provider's listing lacks: made for this answer alone.
+  return effective_csp(stored_csp_, assets_.csp_hashes(page_key));
+}
+
+std::optional<ServedAsset> AssetServer::serve(std::string_view request_path) const {
   std::string key = asset_key_for_path(request_path).value_or(std::string(kPageKey));
-  std::optional<std::vector<std::uint8_t>> body = assets.get(key);
+  std::optional<std::vector<std::uint8_t>> body = assets_.get(key);
   if (!body && key != kPageKey) {
     key = kPageKey;
-    body = assets.get(key);
+    body = assets_.get(key);
   }
   if (!body) return std::nullopt;
 
   ServedAsset served{std::move(*body), std::string(content_type_for(key)), std::nullopt};
-  if (is_page(key)) {
-    const std::vector<CspHash> hashes = assets.csp_hashes(key);
-    served.csp = effective_csp(stored_csp, hashes);
-  }
+  if (is_page(key)) served.csp = policy_for(key);
   return served;
 }
 
