@@ -2,6 +2,7 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace fw {
@@ -12,13 +13,35 @@ struct DecoderDeleter {
 };
 using DecoderPtr = std::unique_ptr<BrotliDecoderState, DecoderDeleter>;
 
+// Moves the output the decoder holds in its window buffer onto the end of out.
+// When the decoder has reached the end of the stream that is the rest of the
+// asset, so out grows once, to its exact size; otherwise out keeps at least
+// doubling. Returns whether the stream is decoded to its end.
+bool take_pending_output(BrotliDecoderState* decoder, std::vector<std::uint8_t>& out) {
+  while (BrotliDecoderHasMoreOutput(decoder)) {
+    std::size_t size = 0;
+    const std::uint8_t* chunk = BrotliDecoderTakeOutput(decoder, &size);
+    if (!chunk || size == 0) break;
+    const std::size_t needed = out.size() + size;
+    if (BrotliDecoderIsFinished(decoder)) {
+      out.reserve(needed);
+    } else if (needed > out.capacity()) {
+      out.reserve(std::max(needed, out.capacity() * 2));
+    }
+    out.insert(out.end(), chunk, chunk + size);
+  }
+  return BrotliDecoderIsFinished(decoder);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> decompress_brotli(std::span<const std::uint8_t> blob) {
   DecoderPtr decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
 
-  // The stored length is the first guess; text assets grow it a few times.
+  // The stored length is the first size. Once that is full, the decoder's
+  // pending output is copied straight out of its window, never through a
+  // zero-filled or intermediate buffer.
   std::vector<std::uint8_t> out(blob.size());
   const std::uint8_t* next_in = blob.data();
   std::size_t available_in = blob.size();
@@ -36,7 +59,15 @@ std::optional<std::vector<std::uint8_t>> decompress_brotli(std::span<const std::
         out.resize(written);
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        out.resize(out.size() < 64 ? 64 : out.size() * 2);
+        out.resize(written);
+        if (!take_pending_output(decoder.get(), out)) {
+          // A stream longer than the window: give the decoder room to go on.
+          if (out.capacity() == out.size()) out.reserve(std::max<std::size_t>(64, out.size() * 2));
+          written = out.size();
+          out.resize(out.capacity());
+        } else {
+          written = out.size();
+        }
         break;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // all input was given: truncated
       case BROTLI_DECODER_RESULT_ERROR:
