@@ -3,6 +3,9 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace fw {
@@ -12,6 +15,55 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 using DecoderPtr = std::unique_ptr<BrotliDecoderState, DecoderDeleter>;
+
+// The decoder's window buffer is its one large allocation: as large as the
+// asset rounded up to a power of two, up to 4 MiB. Taking it fresh from the
+// allocator on every call costs page faults for the whole window each time the
+// allocator has handed the memory back in between, so each thread keeps the
+// largest window it has used for its next decode. Its stale bytes are never
+// read: the decoder refuses distances beyond what it has written.
+constexpr std::size_t kWindowMinimum = std::size_t{64} << 10;
+// Every block carries its size in front, so that a freed block can be kept.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+struct KeptWindow {
+  std::byte* block = nullptr;  // header included
+  std::size_t capacity = 0;
+  bool in_use = false;
+  ~KeptWindow() { std::free(block); }
+};
+thread_local KeptWindow kept_window;
+
+void* decoder_alloc(void*, std::size_t size) {
+  KeptWindow& kept = kept_window;
+  if (size >= kWindowMinimum && !kept.in_use && kept.capacity >= size) {
+    kept.in_use = true;
+    return kept.block + kHeader;
+  }
+  auto* block = static_cast<std::byte*>(std::malloc(kHeader + size));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  return block + kHeader;
+}
+
+void decoder_free(void*, void* address) {
+  if (!address) return;
+  KeptWindow& kept = kept_window;
+  std::byte* block = static_cast<std::byte*>(address) - kHeader;
+  if (block == kept.block) {
+    kept.in_use = false;
+    return;
+  }
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  if (size >= kWindowMinimum && !kept.in_use && size > kept.capacity) {
+    std::free(kept.block);
+    kept.block = block;
+    kept.capacity = size;
+    return;
+  }
+  std::free(block);
+}
 
 // Moves the output the decoder holds in its window buffer onto the end of out.
 // When the decoder has reached the end of the stream that is the rest of the
@@ -36,7 +88,7 @@ bool take_pending_output(BrotliDecoderState* decoder, std::vector<std::uint8_t>&
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> decompress_brotli(std::span<const std::uint8_t> blob) {
-  DecoderPtr decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  DecoderPtr decoder(BrotliDecoderCreateInstance(decoder_alloc, decoder_free, nullptr));
   if (!decoder) return std::nullopt;
 
   // The stored length is the first size. Once that is full, the decoder's
