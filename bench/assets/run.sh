@@ -10,4 +10,8 @@ export BUILD_DIR="${BUILD_DIR:-build}"
 "$BUILD_DIR/bench/assets/asset_get_bench_sizes" "sizes from 1 KiB to 4 MiB"
 "$BUILD_DIR/bench/assets/asset_get_bench_shaped" "a table shaped like the real front end's"
 "$BUILD_DIR/bench/assets/asset_get_bench_page" "the navigation page (for information)"
+# The same sizes with an allocator that never hands memory back to the kernel,
+# so that no row pays page faults caused by the other side (for information).
+MALLOC_MMAP_THRESHOLD_=33554432 MALLOC_TRIM_THRESHOLD_=1073741824 \
+  "$BUILD_DIR/bench/assets/asset_get_bench_sizes" "sizes, allocator keeping its memory (for information)"
 exec scripts/isolated.sh node bench/assets/nav_bench.mjs "$@"

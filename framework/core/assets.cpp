@@ -65,24 +65,26 @@ void decoder_free(void*, void* address) {
   std::free(block);
 }
 
-// Moves the output the decoder holds in its window buffer onto the end of out.
-// When the decoder has reached the end of the stream that is the rest of the
-// asset, so out grows once, to its exact size; otherwise out keeps at least
-// doubling. Returns whether the stream is decoded to its end.
-bool take_pending_output(BrotliDecoderState* decoder, std::vector<std::uint8_t>& out) {
+// Moves the output the decoder holds in its window onto the end of out. Once
+// the decoder has reached the end of the stream, that is the rest of the
+// asset and out grows once, to its exact size. A stream longer than the window
+// hands its output over a window at a time; out then grows to what the input
+// still to come promises at the ratio so far, and by half at least.
+void take_pending_output(BrotliDecoderState* decoder, std::vector<std::uint8_t>& out, std::size_t input_left,
+                         std::size_t input_used) {
   while (BrotliDecoderHasMoreOutput(decoder)) {
     std::size_t size = 0;
     const std::uint8_t* chunk = BrotliDecoderTakeOutput(decoder, &size);
-    if (!chunk || size == 0) break;
+    if (!chunk || size == 0) return;
     const std::size_t needed = out.size() + size;
     if (BrotliDecoderIsFinished(decoder)) {
       out.reserve(needed);
     } else if (needed > out.capacity()) {
-      out.reserve(std::max(needed, out.capacity() * 2));
+      const double promised = input_used ? static_cast<double>(input_left) * needed / input_used : 0;
+      out.reserve(std::max({needed + static_cast<std::size_t>(promised), out.capacity() + out.capacity() / 2}));
     }
     out.insert(out.end(), chunk, chunk + size);
   }
-  return BrotliDecoderIsFinished(decoder);
 }
 
 }  // namespace
@@ -91,35 +93,29 @@ std::optional<std::vector<std::uint8_t>> decompress_brotli(std::span<const std::
   DecoderPtr decoder(BrotliDecoderCreateInstance(decoder_alloc, decoder_free, nullptr));
   if (!decoder) return std::nullopt;
 
-  // The stored length is the first size. Once that is full, the decoder's
-  // pending output is copied straight out of its window, never through a
-  // zero-filled or intermediate buffer.
+  // The stored length is the first size. Once that is full the decoder gets
+  // no further room: it decodes into its own window and its output is copied
+  // from there straight onto the end, with no zero-filled or intermediate
+  // buffer between.
   std::vector<std::uint8_t> out(blob.size());
   const std::uint8_t* next_in = blob.data();
   std::size_t available_in = blob.size();
-  std::size_t written = 0;
+  std::uint8_t* next_out = out.data();
+  std::size_t available_out = out.size();
   for (;;) {
-    std::uint8_t* next_out = out.data() + written;
-    std::size_t available_out = out.size() - written;
     const BrotliDecoderResult result = BrotliDecoderDecompressStream(
         decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-    written = out.size() - available_out;
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
         // A blob is exactly one stream; anything after it means a damaged table.
         if (available_in != 0) return std::nullopt;
-        out.resize(written);
+        out.resize(out.size() - available_out);
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        out.resize(written);
-        if (!take_pending_output(decoder.get(), out)) {
-          // A stream longer than the window: give the decoder room to go on.
-          if (out.capacity() == out.size()) out.reserve(std::max<std::size_t>(64, out.size() * 2));
-          written = out.size();
-          out.resize(out.capacity());
-        } else {
-          written = out.size();
-        }
+        out.resize(out.size() - available_out);
+        take_pending_output(decoder.get(), out, available_in, blob.size() - available_in);
+        next_out = out.data() + out.size();
+        available_out = 0;
         break;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // all input was given: truncated
       case BROTLI_DECODER_RESULT_ERROR:
