@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "encoding/ascii.hpp"
+
 namespace kova_lib::proxy {
 namespace {
 
@@ -15,16 +17,6 @@ std::optional<std::string> first_set(const EnvLookup& env, std::string_view lowe
     if (value && !value->empty()) return value;
   }
   return std::nullopt;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
 }
 
 struct IpAddress {
@@ -82,9 +74,9 @@ bool name_entry_matches(std::string_view entry, std::string_view host) {
   if (!entry.empty() && entry.back() == '.') entry.remove_suffix(1);
   if (!host.empty() && host.back() == '.') host.remove_suffix(1);
   if (entry.empty()) return false;
-  if (entry.size() == host.size()) return iequals(entry, host);
+  if (entry.size() == host.size()) return fw::ascii::equals_ignoring_case(entry, host);
   return entry.size() < host.size() && host[host.size() - entry.size() - 1] == '.' &&
-         iequals(entry, host.substr(host.size() - entry.size()));
+         fw::ascii::equals_ignoring_case(entry, host.substr(host.size() - entry.size()));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "encoding/ascii.hpp"
 #include "encoding/decoder.hpp"
 #include "random_bytes.hpp"
 #include "standard_data.hpp"
@@ -81,12 +82,6 @@ int run_node(const fs::path& directory) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return out;
-}
-
 TEST(EncodingAgainstNode, RandomBytesDecodeAsNodesTextDecoderDoes) {
   if (access(kNode, X_OK) != 0 || access(kTimeout, X_OK) != 0) {
     GTEST_SKIP() << kNode << " is not installed (Debian package nodejs)";
@@ -116,7 +111,7 @@ TEST(EncodingAgainstNode, RandomBytesDecodeAsNodesTextDecoderDoes) {
       const std::string name = std::to_string(samples.size());
       write_file(directory.path() / (name + ".in"), sample.input);
       sample.output_file = name + ".out";
-      const std::string label = encoding == Encoding::Gbk ? "gb18030" : lower(fw::encoding::encoding_name(encoding));
+      const std::string label = encoding == Encoding::Gbk ? "gb18030" : fw::ascii::lowered(fw::encoding::encoding_name(encoding));
       cases.push_back({{"label", label},
                        {"input", name + ".in"},
                        {"output", sample.output_file}});

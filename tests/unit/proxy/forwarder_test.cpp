@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "encoding/ascii.hpp"
 #include "proxy/exchange_plan.hpp"
 #include "proxy/request_head.hpp"
 #include "test_certificates.hpp"
@@ -62,9 +63,7 @@ class Forwarder : public ::testing::Test {
   static std::vector<std::string> values_of(const fw::Json& echoed, std::string_view name) {
     std::vector<std::string> values;
     for (const auto& header : echoed["headers"]) {
-      std::string key = header[0].get<std::string>();
-      std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (key == name) values.push_back(header[1].get<std::string>());
+      if (fw::ascii::lowered(header[0].get<std::string>()) == name) values.push_back(header[1].get<std::string>());
     }
     std::sort(values.begin(), values.end());
     return values;
