@@ -80,7 +80,7 @@ Hop redirected_hop(const Hop& previous, int status, url::Url location) {
   return Hop{previous.method, std::move(location), previous.body};
 }
 
-fw::Result<ExchangePlan> plan_exchange(const CheckedRequest& request, const Hop& hop, const EnvLookup& env) {
+fw::Result<ExchangePlan> plan_exchange(const CheckedRequest& request, const Hop& hop, const fw::EnvironmentLookup& env) {
   if (hop.url.scheme != "http" && hop.url.scheme != "https") {
     return fw::make_error("URL scheme `" + hop.url.scheme + "` is not supported");
   }

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 
 #include "encoding/ascii.hpp"
@@ -11,7 +10,7 @@
 namespace kova_lib::proxy {
 namespace {
 
-std::optional<std::string> first_set(const EnvLookup& env, std::string_view lower, std::string_view upper) {
+std::optional<std::string> first_set(const fw::EnvironmentLookup& env, std::string_view lower, std::string_view upper) {
   for (std::string_view name : {lower, upper}) {
     auto value = env(name);
     if (value && !value->empty()) return value;
@@ -81,14 +80,6 @@ bool name_entry_matches(std::string_view entry, std::string_view host) {
 
 }  // namespace
 
-EnvLookup process_environment() {
-  return [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
-
 bool bypasses_proxy(std::string_view no_proxy, std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   const auto host_ip = parse_ip(host);
@@ -104,7 +95,7 @@ bool bypasses_proxy(std::string_view no_proxy, std::string_view host) {
   return false;
 }
 
-std::optional<std::string> select_proxy(const EnvLookup& env, std::string_view scheme, std::string_view host) {
+std::optional<std::string> select_proxy(const fw::EnvironmentLookup& env, std::string_view scheme, std::string_view host) {
   auto proxy = scheme == "https" ? first_set(env, "https_proxy", "HTTPS_PROXY")
                                  : first_set(env, "http_proxy", "HTTP_PROXY");
   if (!proxy) proxy = first_set(env, "all_proxy", "ALL_PROXY");

@@ -1,12 +1,10 @@
 #include "server/log_path.hpp"
 
-#include <cstdlib>
-
 #include "encoding/utf8.hpp"
 
 namespace kova_lib::server {
 
-std::optional<std::filesystem::path> sidecar_log_path(const EnvironmentLookup& environment) {
+std::optional<std::filesystem::path> sidecar_log_path(const fw::EnvironmentLookup& environment) {
   std::filesystem::path data_folder;
 #ifdef _WIN32
   auto local_app_data = environment("LOCALAPPDATA");
@@ -27,12 +25,6 @@ std::optional<std::filesystem::path> sidecar_log_path(const EnvironmentLookup& e
   return data_folder / "KOVA" / "sidecar.log";
 }
 
-std::optional<std::filesystem::path> sidecar_log_path() {
-  return sidecar_log_path([](const char* name) -> std::optional<std::string> {
-    const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
-  });
-}
+std::optional<std::filesystem::path> sidecar_log_path() { return sidecar_log_path(fw::process_environment()); }
 
 }  // namespace kova_lib::server

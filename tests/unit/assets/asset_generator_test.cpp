@@ -11,6 +11,7 @@
 #include "core/assets.hpp"
 #include "csp_digest.hpp"
 #include "table_plan.hpp"
+#include "support/temp_folder.hpp"
 #include "table_render.hpp"
 
 namespace {
@@ -61,8 +62,8 @@ TEST(ScriptHashSource, IsSha256InPaddedBase64WithinQuotes) {
 }
 
 TEST(AssetFiles, KeysAreSlashPathsInAscendingOrder) {
-  const std::filesystem::path root = std::filesystem::path(testing::TempDir()) / "kova_asset_files";
-  std::filesystem::remove_all(root);
+  const kova_test::TempFolder folder("kova-asset-files");
+  const std::filesystem::path& root = folder.path();
   std::filesystem::create_directories(root / "assets" / "deep");
   for (const char* name : {"index.html", "assets/b.js", "assets/deep/a.css", "B.txt"}) {
     std::ofstream(root / name) << name;
@@ -76,7 +77,6 @@ TEST(AssetFiles, KeysAreSlashPathsInAscendingOrder) {
   EXPECT_EQ((*files)[2].bytes, bytes_of("assets/deep/a.css"));
 
   EXPECT_FALSE(kova_asset_gen::read_asset_files(root / "missing").ok());
-  std::filesystem::remove_all(root);
 }
 
 TEST(AssetTablePlan, HashesEveryScriptInKeyOrderAndMapsEveryPage) {

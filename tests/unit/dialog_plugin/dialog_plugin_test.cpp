@@ -6,6 +6,7 @@
 #include "core/granted_paths.hpp"
 #include "plugins/dialog/dialog_options.hpp"
 #include "plugins/dialog/plugin.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -59,12 +60,10 @@ TEST(DialogOptions, AnswersAreNullAPathOrAList) {
 class DialogPlugin : public ::testing::Test {
  protected:
   DialogPlugin() {
-    root = std::filesystem::temp_directory_path() / ("kova-dialog-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root / "folder" / "sub");
-    root = std::filesystem::canonical(root);
+    std::filesystem::create_directories(folder.path() / "folder" / "sub");
+    root = std::filesystem::canonical(folder.path());
     plugin.setup(app, Json::object());
   }
-  ~DialogPlugin() override { std::filesystem::remove_all(root); }
 
   struct Answer {
     bool answered = false, ok = false;
@@ -85,6 +84,7 @@ class DialogPlugin : public ::testing::Test {
     return app.plugin_state().try_get<fw::GrantedPaths>()->covers(p.string());
   }
 
+  kova_test::TempFolder folder{"kova-dialog"};
   std::filesystem::path root;
   std::vector<FileDialogRequest> requests;
   std::vector<FileDialogDone> pending;

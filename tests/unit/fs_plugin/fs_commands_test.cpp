@@ -9,6 +9,7 @@
 #include "plugins/fs/open_files.hpp"
 #include "plugins/fs/plugin.hpp"
 #include "scratch_tree.hpp"
+#include "support/environment.hpp"
 
 namespace {
 
@@ -23,13 +24,7 @@ struct Answer {
 
 class FsCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("HOME");
-    saved_home_ = old ? old : "";
-    ::setenv("HOME", tree.home.c_str(), 1);
-    plugin.setup(app, Json::object());
-  }
-  void TearDown() override { ::setenv("HOME", saved_home_.c_str(), 1); }
+  void SetUp() override { plugin.setup(app, Json::object()); }
 
   Answer call(const std::string& command, Json args, const std::string& window = "main") {
     auto answer = std::make_shared<Answer>();
@@ -47,12 +42,10 @@ class FsCommands : public ::testing::Test {
   }
 
   ScratchTree tree;
+  kova_test::ScopedEnv home_{"HOME", tree.home.c_str()};
   fw::acl::ScopeRecord record{{Json{{"path", "$HOME/**"}}}, {}};
   fw::AppHandle app{std::make_shared<fw::AppInner>()};
   fw::Plugin plugin = fw::fs::fs_plugin();
-
- private:
-  std::string saved_home_;
 };
 
 TEST_F(FsCommands, WriteFileAndWriteTextFileWriteBelowHome) {

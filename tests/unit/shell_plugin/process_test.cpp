@@ -21,7 +21,10 @@
 #include <vector>
 
 #include "plugins/shell/spawn.hpp"
+#include "support/environment.hpp"
 #include "support/eventually.hpp"
+#include "support/files.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fw::shell {
 namespace {
@@ -32,18 +35,8 @@ using namespace std::chrono_literals;
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kova-shell-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path script(const std::string& name, const std::string& body) {
-    fs::path path = dir_ / name;
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
+    return kova_test::write_shell_script(dir_ / name, body);
   }
 
   Spawned start(const fs::path& program) {
@@ -110,7 +103,8 @@ class ProcessTest : public ::testing::Test {
     return ids;
   }
 
-  fs::path dir_;
+  kova_test::TempFolder folder_{"kova-shell-test"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(ProcessTest, OutputArrivesInLinesPerStreamThenTheTermination) {
@@ -171,12 +165,14 @@ TEST_F(ProcessTest, DroppingTheChildClosesStandardInputAndLeavesItRunning) {
 }
 
 TEST_F(ProcessTest, RunsWithNoArgumentsAndTheInheritedEnvironmentAndFolder) {
-  ::setenv("KOVA_SHELL_TEST_VALUE", "inherited value", 1);
-  fs::path before = fs::current_path();
-  fs::current_path(dir_);
-  auto spawned = start(script("where", R"(echo "$#"; echo "$KOVA_SHELL_TEST_VALUE"; pwd -P)"));
-  fs::current_path(before);
-  ::unsetenv("KOVA_SHELL_TEST_VALUE");
+  Spawned spawned = [&] {
+    kova_test::ScopedEnv value("KOVA_SHELL_TEST_VALUE", "inherited value");
+    fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    auto started = start(script("where", R"(echo "$#"; echo "$KOVA_SHELL_TEST_VALUE"; pwd -P)"));
+    fs::current_path(before);
+    return started;
+  }();
   auto events = collect(spawned);
   EXPECT_EQ(lines_of(events, true),
             (std::vector<std::string>{"0\n", "inherited value\n", fs::canonical(dir_).string() + "\n"}));
