@@ -1,11 +1,12 @@
 #include "resolve.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include "codegen/cpp_literal.hpp"
 
 namespace capability {
 namespace {
@@ -367,44 +368,28 @@ Json describe_grants(const std::map<std::string, std::vector<Grant>, std::less<>
 
 Json describe_scope(const ScopeRecord& s) { return {{"allow", s.allow}, {"deny", s.deny}}; }
 
-// A C++ string literal holding exactly the bytes of `s`.
-std::string literal(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f || c == '?') {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);  // octal: at most three digits, never runs on
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+using kova_codegen::cpp_string_literal;
 
 std::string string_list(const std::vector<std::string>& v) {
   std::string out = "{";
-  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + literal(v[i]);
+  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + cpp_string_literal(v[i]);
   return out + "}";
 }
 
 std::string json_list(const std::vector<Json>& v) {
   std::string out = "{";
-  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + std::string("fw::Json::parse(") + literal(v[i].dump()) + ")";
+  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + std::string("fw::Json::parse(") + cpp_string_literal(v[i].dump()) + ")";
   return out + "}";
 }
 
 void render_table(std::ostringstream& o, const char* field,
                   const std::map<std::string, std::vector<Grant>, std::less<>>& table) {
   for (const auto& [command, grants] : table) {
-    o << "  r." << field << "[" << literal(command) << "] = {\n";
+    o << "  r." << field << "[" << cpp_string_literal(command) << "] = {\n";
     for (const Grant& g : grants) {
       o << "      grant(" << (g.context == ExecutionContext::Local ? "fw::acl::ExecutionContext::Local"
                                                                     : "fw::acl::ExecutionContext::Remote")
-        << ", " << literal(g.remote_url_pattern) << ", " << string_list(g.windows) << ", "
+        << ", " << cpp_string_literal(g.remote_url_pattern) << ", " << string_list(g.windows) << ", "
         << string_list(g.webviews) << ", "
         << (g.scope_id ? "std::uint64_t{" + std::to_string(*g.scope_id) + "}" : std::string("std::nullopt"))
         << "),\n";
@@ -449,7 +434,7 @@ std::string render_cpp(const Resolved& r) {
   for (const auto& [id, s] : r.scopes)
     o << "  r.scopes[" << id << "] = fw::acl::ScopeRecord{" << json_list(s.allow) << ", " << json_list(s.deny) << "};\n";
   for (const auto& [plugin, s] : r.global_scopes)
-    o << "  r.global_scopes[" << literal(plugin) << "] = fw::acl::ScopeRecord{" << json_list(s.allow) << ", "
+    o << "  r.global_scopes[" << cpp_string_literal(plugin) << "] = fw::acl::ScopeRecord{" << json_list(s.allow) << ", "
       << json_list(s.deny) << "};\n";
   o << "  return r;\n}\n\n}  // namespace kova_config\n";
   return o.str();

@@ -4,44 +4,19 @@
 //   gen_context <config/app.json> <out.cpp>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "codegen/cpp_literal.hpp"
+
 using nlohmann::json;
 
 namespace {
 
-// A C++ string literal holding exactly the bytes of `s`.
-std::string literal(const std::string& s) {
-  std::string out = "\"";
-  bool after_hex = false;
-  for (unsigned char c : s) {
-    bool hexdigit = std::isxdigit(c) != 0;
-    if (after_hex && hexdigit) out += "\"\"";
-    after_hex = false;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '?': out += "\\?"; break;  // no trigraphs
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
-          after_hex = true;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string literal(const std::string& s) { return kova_codegen::cpp_string_literal(s); }
 
 std::string boolean(bool b) { return b ? "true" : "false"; }
 

@@ -110,39 +110,4 @@ TEST(AssetTablePlan, HashesEveryScriptInKeyOrderAndMapsEveryPage) {
   }
 }
 
-TEST(StringLiteralLines, EscapesWhatCouldChangeTheBytes) {
-  struct Case {
-    Bytes input;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {{}, "\"\""},
-      {bytes_of("plain text"), "\"plain text\""},
-      // An octal escape takes at most three digits: a digit after it stays a digit.
-      {{0x00, '1', 0xff, '7'}, "\"\\0001\\3777\""},
-      {bytes_of("\"\\?"), "\"\\042\\134\\077\""},
-      {{'\n', '\t', 0x7f, 0x80}, "\"\\012\\011\\177\\200\""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(kova_asset_gen::string_literal_lines(c.input, ""), c.expected);
-}
-
-TEST(StringLiteralLines, LongInputSplitsIntoIndentedLines) {
-  const std::string text = kova_asset_gen::string_literal_lines(Bytes(300, 'a'), "  ");
-  std::string joined;
-  std::size_t lines = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    ASSERT_GE(line.size(), 4u);
-    EXPECT_EQ(line.substr(0, 3), "  \"");
-    EXPECT_EQ(line.back(), '"');
-    joined += line.substr(3, line.size() - 4);
-    ++lines;
-    start = end + 1;
-  }
-  EXPECT_GT(lines, 1u);
-  EXPECT_EQ(joined, std::string(300, 'a'));
-}
-
 }  // namespace

@@ -98,7 +98,7 @@ TEST(Resolver, RendersCompilableSourceWithEveryValueEscaped) {
   r.allowed["plugin:x|y"] = {g};
   r.scopes[7] = {{Json{{"path", "/a\"b/**"}}}, {}};
   std::string cpp = capability::render_cpp(r);
-  EXPECT_NE(cpp.find(R"("quote\"back\\slash\077\077=tri\012")"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find(R"("quote\042back\134slash\077\077=tri\012")"), std::string::npos) << cpp;
   EXPECT_NE(cpp.find("r.scopes[7]"), std::string::npos);
   EXPECT_NE(cpp.find("fw::acl::Resolved resolved_access()"), std::string::npos);
 }
