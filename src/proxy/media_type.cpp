@@ -2,6 +2,7 @@
 
 #include "encoding/ascii.hpp"
 #include "encoding/utf8.hpp"
+#include "proxy/http_method.hpp"
 
 namespace kova_lib::proxy {
 namespace {
@@ -11,12 +12,10 @@ namespace {
 using fw::encoding::utf8_code_points;
 using fw::encoding::utf8_from_code_points;
 
-bool is_http_whitespace(char32_t c) { return c == '\n' || c == '\r' || c == '\t' || c == ' '; }
+// The ASCII classes, for code points: nothing above U+007F belongs to them.
+bool is_http_whitespace(char32_t c) { return c < 0x80 && fw::ascii::is_http_whitespace(static_cast<char>(c)); }
 
-bool is_token_code_point(char32_t c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return c < 0x80 && std::u32string_view(U"!#$%&'*+-.^_`|~").find(c) != std::u32string_view::npos;
-}
+bool is_token_code_point(char32_t c) { return c < 0x80 && is_token_char(static_cast<char>(c)); }
 
 bool is_quoted_string_code_point(char32_t c) {
   return c == '\t' || (c >= 0x20 && c <= 0x7E) || (c >= 0x80 && c <= 0xFF);
