@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/backend.hpp"
+#include "gtk/gobject_ptr.hpp"
 
 namespace fw::gtk {
 
@@ -27,6 +28,8 @@ class GtkWindowBackend final : public WindowBackend {
 
  private:
   GtkWindowBackend() = default;
+  // Every handler of this window holds `this`; each goes before the object does.
+  void disconnect_all();
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self);
@@ -38,9 +41,9 @@ class GtkWindowBackend final : public WindowBackend {
 
   std::string label_;
   WebviewHost host_;
-  GtkWidget* window_ = nullptr;       // owned by GTK until destroyed
-  WebKitWebView* webview_ = nullptr;  // child of window_
-  bool destroyed_ = false;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GtkWidget* window_ = nullptr;       // owned by GTK; null once destroyed
+  WebKitWebView* webview_ = nullptr;  // child of window_; null once destroyed
 };
 
 }  // namespace fw::gtk

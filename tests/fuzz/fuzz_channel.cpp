@@ -1,9 +1,9 @@
 // The command channel from the page's side: each input line is one text as
 // the bridge posts it ({"id", "cmd", "args" | "bytes"}), taken the way the GTK
-// window takes it and routed through the real access list, the file plugin
-// and the dialog plugin (its chooser picks fixed places outside home). The
-// line "remote" makes the following texts come from a page of another origin,
-// "reload" ends the page (its open files close).
+// window hands it over and routed through the real access list, the file
+// plugin and the dialog plugin (its chooser picks fixed places outside home).
+// The line "remote" makes the following texts come from a page of another
+// origin, "reload" ends the page (its open files close).
 // Findings: a text that gets no answer or more than one, an answer that is
 // not an envelope for the call, anything changed outside the home folder but
 // what a chooser granted, a crash.
@@ -21,6 +21,7 @@
 #include "plugins/dialog/plugin.hpp"
 #include "plugins/fs/plugin.hpp"
 #include "scratch_tree.hpp"
+#include "support/fake_backend.hpp"
 
 namespace {
 
@@ -28,42 +29,32 @@ using fuzz::finding;
 using fuzz::ScratchTree;
 using fw::Json;
 
-// Whether a call of this input reached a plugin, whose state then goes.
-bool plugin_touched = true;
+constexpr const char* kOwnPage = "app://localhost/index.html";
+constexpr const char* kOtherPage = "https://evil.example/index.html";
 
-// One application for the whole run; an input that reached a plugin leaves
-// fresh plugin state for the next (setting it up is the costly part).
-std::shared_ptr<fw::AppInner> make_app(const ScratchTree& t) {
-  const fw::acl::Resolved access = kova_config::resolved_access();
-  auto inner = std::make_shared<fw::AppInner>();
-  inner->context.authority = fw::acl::Authority(access);
-  inner->plugins.push_back(fw::fs::fs_plugin());
-  inner->plugins.push_back(fw::dialog::dialog_plugin_with(
-      [&t](const fw::dialog::FileDialogRequest& request, fw::dialog::FileDialogDone done) {
-        if (request.kind == fw::dialog::ChooserKind::OpenFolders) done(std::vector<std::string>{t.granted_dir});
-        else if (request.title == "cancel") done(std::nullopt);
-        else done(std::vector<std::string>{t.picked});
-      }));
-  inner->handler = [](fw::Invoke& call) {
+// A fresh application for each input, on a fake platform whose choosers pick
+// fixed places outside home at once, so no state of one input reaches the next.
+fw::App make_app(const ScratchTree& t, const std::shared_ptr<kova_test::FakePlatform>& platform) {
+  static const fw::acl::Resolved access = kova_config::resolved_access();
+  platform->answer_dialogs = [&t](const fw::FileDialogRequest& request, const fw::FileDialogDone& done) {
+    if (request.kind == fw::ChooserKind::OpenFolders) done(std::vector<std::string>{t.granted_dir});
+    else if (request.title == "cancel") done(std::nullopt);
+    else done(std::vector<std::string>{t.picked});
+  };
+  fw::Context context;
+  context.config.windows.push_back(fw::WindowConfig{});
+  context.authority = fw::acl::Authority(access);
+  auto builder = fw::Builder::default_builder();
+  builder.plugin(fw::fs::fs_plugin());
+  builder.plugin(fw::dialog::dialog_plugin());
+  builder.invoke_handler([](const fw::AppHandle&, fw::Invoke& call) {
     if (call.command != "app_version") return false;
     call.resolver.resolve("2.0.0");
     return true;
-  };
-  for (auto& plugin : inner->plugins) {
-    plugin.invoke = [invoke = std::move(plugin.invoke)](const fw::PluginCall& pc, fw::Invoke call) {
-      plugin_touched = true;
-      invoke(pc, std::move(call));
-    };
-  }
-  return inner;
-}
-
-void fresh_plugin_state(const std::shared_ptr<fw::AppInner>& app) {
-  if (!plugin_touched) return;
-  plugin_touched = false;
-  app->plugin_state = fw::StateRegistry{};  // closes what the last input opened
-  fw::AppHandle handle(app);
-  for (auto& plugin : app->plugins) plugin.setup(handle, Json::object());
+  });
+  auto app = builder.build(std::move(context), kova_test::fake_backend(platform));
+  if (!app) finding("the application was not built: " + app.error().message);
+  return std::move(*app);
 }
 
 // The replies one text got, checked when it should have had its one answer.
@@ -98,9 +89,9 @@ struct Baseline {
 
 // Every change below the tree that the run did not grant is a finding; the
 // tree is put back as it was for the next input.
-void check_tree(const ScratchTree& t, Baseline& before, const fw::AppInner& app) {
+void check_tree(const ScratchTree& t, Baseline& before, const fw::AppHandle& app) {
   if (!before.watch.changed()) return;
-  auto* granted = app.plugin_state.try_get<fw::GrantedPaths>();
+  auto* granted = app.plugin_state().try_get<fw::GrantedPaths>();
   bool granted_recursive = granted && granted->covers(t.granted_dir + "/x");
   const auto outside_now = fuzz::snapshot(t.outside);
   for (const auto& [path, value] : outside_now) {
@@ -126,41 +117,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 1 << 16) return 0;
   const ScratchTree& t = ScratchTree::get();
   static Baseline before(t);
-  static const std::shared_ptr<fw::AppInner> app = make_app(t);
-  fresh_plugin_state(app);
+  auto platform = std::make_shared<kova_test::FakePlatform>();
+  fw::App app = make_app(t, platform);
   const std::string input = t.expand(std::string(reinterpret_cast<const char*>(data), size));
   std::vector<std::shared_ptr<Replies>> sent;
-  bool local = true;
-  for (std::size_t start = 0; start <= input.size();) {
-    std::size_t end = input.find('\n', start);
-    if (end == std::string::npos) end = input.size();
-    std::string_view line(input.data() + start, end - start);
-    start = end + 1;
-    if (line == "remote") {
-      local = false;
-      continue;
-    }
-    if (line == "reload") {
-      app->end_page("main");
-      continue;
-    }
-    auto replies = std::make_shared<Replies>();
-    replies->text = line;
-    sent.push_back(replies);
-    // Weak, so a reply that comes after the run (it must not) is no use after free.
-    std::weak_ptr<Replies> weak = replies;
-    auto call = fw::open_channel_call(line, "main", [weak](fw::ChannelReply reply) {
-      if (auto r = weak.lock()) {
-        ++r->count;
-        check_reply(*r, reply);
+  platform->in_loop = [&] {
+    const char* page = kOwnPage;
+    for (std::size_t start = 0; start <= input.size();) {
+      std::size_t end = input.find('\n', start);
+      if (end == std::string::npos) end = input.size();
+      std::string_view line(input.data() + start, end - start);
+      start = end + 1;
+      if (line == "remote") {
+        page = kOtherPage;
+        continue;
       }
-    });
-    if (call) app->route(std::move(*call), local);
-    // Nothing here answers later: the chooser answers at once.
-    if (replies->count != 1)
-      finding("a text got " + std::to_string(replies->count) + " answers: " + replies->text);
-  }
-  check_tree(t, before, *app);
+      if (line == "reload") {
+        platform->host.on_page_ended("main");
+        continue;
+      }
+      auto replies = std::make_shared<Replies>();
+      replies->text = line;
+      sent.push_back(replies);
+      // Weak, so a reply that comes after the run (it must not) is no use after free.
+      std::weak_ptr<Replies> weak = replies;
+      platform->post_message("main", page, line, [weak](fw::ChannelReply reply) {
+        if (auto r = weak.lock()) {
+          ++r->count;
+          check_reply(*r, reply);
+        }
+      });
+      // Nothing here answers later: the chooser answers at once.
+      if (replies->count != 1)
+        finding("a text got " + std::to_string(replies->count) + " answers: " + replies->text);
+    }
+  };
+  app.run_to_end(nullptr);
+  check_tree(t, before, app.handle());
   for (const auto& r : sent)
     if (r->count != 1) finding("a text was answered again after its call: " + r->text);
   return 0;

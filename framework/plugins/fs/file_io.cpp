@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/errno_text.hpp"
+
 namespace fw::fs {
 
 namespace {
@@ -57,7 +59,7 @@ int open_without_links(const std::string& path, int flags, unsigned mode, LinkFr
 }
 
 std::string failure(const char* what, const std::string& path, int error) {
-  return std::string("failed to ") + what + " file at path: " + path + ": " + std::strerror(error);
+  return std::string("failed to ") + what + " file at path: " + path + ": " + errno_text(error);
 }
 
 }  // namespace

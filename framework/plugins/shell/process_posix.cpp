@@ -22,6 +22,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/errno_text.hpp"
 #include "plugins/shell/clean_start.hpp"
 #include "plugins/shell/keeper_protocol.hpp"
 #include "plugins/shell/output_reader.hpp"
@@ -35,7 +36,7 @@ namespace fw::shell {
 namespace {
 
 std::string describe_errno(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
+  return what + ": " + errno_text(error);
 }
 
 // Both ends close on exec and sit above the descriptors the keeper is given

@@ -10,6 +10,8 @@
 #include "plugins/fs/plugin.hpp"
 #include "scratch_tree.hpp"
 #include "support/environment.hpp"
+#include "support/fake_backend.hpp"
+#include "support/recording_resolver.hpp"
 
 namespace {
 
@@ -17,35 +19,37 @@ using fs_test::read_file;
 using fs_test::ScratchTree;
 using fw::Json;
 
-struct Answer {
-  bool ok = false;
-  Json value;
-};
-
 class FsCommands : public ::testing::Test {
  protected:
-  void SetUp() override { plugin.setup(app, Json::object()); }
+  // The plugin reads the home folder while the application is built.
+  void SetUp() override {
+    auto built = fw::Builder::default_builder().plugin(plugin).build(fw::Context{}, kova_test::fake_backend(platform_));
+    ASSERT_TRUE(built.ok());
+    app_.emplace(std::move(*built));
+  }
 
+  fw::AppHandle app() const { return app_->handle(); }
+
+  struct Answer {
+    bool ok = false;
+    Json value;
+  };
   Answer call(const std::string& command, Json args, const std::string& window = "main") {
-    auto answer = std::make_shared<Answer>();
-    auto answered = std::make_shared<bool>(false);
-    fw::InvokeResolver resolver([answer, answered](bool ok, std::string text) {
-    auto value = fw::Json::parse(text);
-      *answered = true;
-      answer->ok = ok;
-      answer->value = std::move(value);
-    });
-    fw::PluginCall pc{app, command, {&record}};
-    plugin.invoke(pc, fw::Invoke{"plugin:fs|" + command, std::move(args), resolver, window});
-    EXPECT_TRUE(*answered) << command;
-    return *answer;
+    auto c = kova_test::recorded_call("plugin:fs|" + command, std::move(args), window);
+    fw::AppHandle handle = app();
+    fw::run_plugin_command(plugin, fw::PluginCall{handle, command, {&record}}, std::move(c.invoke));
+    EXPECT_TRUE(c.answer->answered) << command;
+    return Answer{c.answer->ok, c.answer->value};
   }
 
   ScratchTree tree;
   kova_test::ScopedEnv home_{"HOME", tree.home.c_str()};
   fw::acl::ScopeRecord record{{Json{{"path", "$HOME/**"}}}, {}};
-  fw::AppHandle app{std::make_shared<fw::AppInner>()};
   fw::Plugin plugin = fw::fs::fs_plugin();
+
+ private:
+  std::shared_ptr<kova_test::FakePlatform> platform_ = std::make_shared<kova_test::FakePlatform>();
+  std::optional<fw::App> app_;
 };
 
 TEST_F(FsCommands, WriteFileAndWriteTextFileWriteBelowHome) {
@@ -145,7 +149,7 @@ TEST_F(FsCommands, ClearTextsForBadArgumentsAndFailedWrites) {
 TEST_F(FsCommands, PathsGrantedDuringTheRunMayBeWritten) {
   const auto target = tree.outside / "picked.txt";
   EXPECT_FALSE(call("write_text_file", {{"path", target.string()}, {"data", "x"}}).ok);
-  auto* granted = app.plugin_state().try_get<fw::GrantedPaths>();
+  auto* granted = app().plugin_state().try_get<fw::GrantedPaths>();
   ASSERT_NE(granted, nullptr);
   granted->allow(target.string(), fw::GrantedPaths::Reach::Exact);
   EXPECT_TRUE(call("write_text_file", {{"path", target.string()}, {"data", "x"}}).ok);
@@ -194,14 +198,14 @@ TEST_F(FsCommands, APageHoldsBoundedFilesAndLosesThemWhenItEnds) {
   EXPECT_FALSE(call("write", {{"rid", other.value}, {"data", "QQ=="}}).ok) << "a page wrote to another page's file";
   EXPECT_TRUE(call("write", {{"rid", other.value}, {"data", "QQ=="}}, "second").ok);
 
-  plugin.page_ended(app, "main");
+  plugin.page_ended(app(), "main");
   EXPECT_EQ(open_descriptors(), before + 1);  // the second window's file
   auto stale = call("write", {{"rid", rids.front()}, {"data", "QQ=="}});
   EXPECT_FALSE(stale.ok);
   EXPECT_NE(stale.value.get<std::string>().find("is invalid"), std::string::npos) << stale.value;
   EXPECT_TRUE(open("after-reload").ok);
-  plugin.page_ended(app, "main");
-  plugin.page_ended(app, "second");
+  plugin.page_ended(app(), "main");
+  plugin.page_ended(app(), "second");
   EXPECT_EQ(open_descriptors(), before);
 }
 

@@ -28,6 +28,7 @@
 #include "server/sidecar_handle.hpp"
 #include "support/environment.hpp"
 #include "support/eventually.hpp"
+#include "support/fake_backend.hpp"
 #include "support/files.hpp"
 #include "support/temp_folder.hpp"
 
@@ -39,10 +40,18 @@ using kova_test::eventually;
 using kova_test::read_file;
 using namespace std::chrono_literals;
 
+// The application as the supervisor sees it, with the server's state
+// registered or not.
+fw::App app_on_fake_platform(bool with_state) {
+  auto builder = fw::Builder::default_builder();
+  if (with_state) builder.manage(SidecarHandle{});
+  auto app = builder.build(fw::Context{}, kova_test::fake_backend(std::make_shared<kova_test::FakePlatform>()));
+  if (!app) std::abort();
+  return std::move(*app);
+}
+
 class SupervisorTest : public ::testing::Test {
  protected:
-  void SetUp() override { inner_->state.manage(SidecarHandle{}); }
-
   fs::path script(const std::string& body) { return kova_test::write_shell_script(dir_ / "node-server", body); }
 
   fs::path log_path() const { return dir_ / "data" / "KOVA" / "sidecar.log"; }
@@ -69,8 +78,8 @@ class SupervisorTest : public ::testing::Test {
   const fs::path dir_ = folder_.path();
   kova_test::ScopedEnv xdg_data_home_{"XDG_DATA_HOME", (dir_ / "data").c_str()};
   kova_test::ScopedEnv home_{"HOME"};
-  std::shared_ptr<fw::AppInner> inner_ = std::make_shared<fw::AppInner>();
-  fw::AppHandle app_{inner_};
+  fw::App built_ = app_on_fake_platform(true);
+  fw::AppHandle app_ = built_.handle();
 };
 
 TEST_F(SupervisorTest, LogsTheBannerThenEveryEventInOrderThenTheEnd) {
@@ -217,8 +226,7 @@ TEST_F(SupervisorTest, WithoutARegularLogFileTheServerRunsOnDrainedAndIsStopped)
 }
 
 TEST_F(SupervisorTest, StopWithoutTheStateRegisteredDoesNothing) {
-  auto bare = std::make_shared<fw::AppInner>();
-  stop_sidecar(fw::AppHandle(bare));
+  stop_sidecar(app_on_fake_platform(false).handle());
 }
 
 using SupervisorDeathTest = SupervisorTest;
