@@ -15,7 +15,6 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,8 +84,7 @@ class ProcessTest : public ::testing::Test {
 
   // Running, and not only a zombie waiting to be reaped.
   static bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = kova_test::read_file("/proc/" + std::to_string(pid) + "/stat");
     std::size_t name_end = text.rfind(')');
     return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] != 'Z';
   }
