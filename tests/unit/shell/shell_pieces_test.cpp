@@ -35,7 +35,9 @@ TEST(SemVer, ParsesAndRefuses) {
   for (const Case& c : cases) {
     auto v = fw::parse_semver(c.text);
     EXPECT_EQ(v.ok(), c.ok) << c.text;
-    if (v.ok() && c.ok) EXPECT_EQ(*v, c.want) << c.text;
+    if (v.ok() && c.ok) {
+      EXPECT_EQ(*v, c.want) << c.text;
+    }
   }
 }
 
