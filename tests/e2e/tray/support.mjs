@@ -112,10 +112,16 @@ export function windowClass(env, id) {
   return [...prop(env, id, 'WM_CLASS').matchAll(/"([^"]*)"/g)].map((m) => m[1]);
 }
 
+// Mapped top-level windows of `pid`: direct children of the root (menus,
+// tooltips) or of the window manager's frame, so the search stops two levels
+// down and skips the windows inside them, as it is polled in races.
+const topLevelsOf = (env, pid, ...more) =>
+  ids(run(env, 'xdotool', ['search', '--maxdepth', 2, '--all', '--onlyvisible', '--pid', pid, ...more]));
+
 // Mapped windows of `pid` of one _NET_WM_WINDOW_TYPE (POPUP_MENU, TOOLTIP ...).
 // `seen` keeps the types already asked, across the polls of one wait.
 export function mappedOfType(env, pid, type, seen = new Map()) {
-  return ids(run(env, 'xdotool', ['search', '--all', '--onlyvisible', '--pid', pid])).filter((id) => {
+  return topLevelsOf(env, pid).filter((id) => {
     if (!seen.has(id)) seen.set(id, prop(env, id, '_NET_WM_WINDOW_TYPE'));
     return seen.get(id).includes(`_NET_WM_WINDOW_TYPE_${type}`);
   });
@@ -131,8 +137,7 @@ export async function waitForMenu(env, pid) {
 // The main window while it is mapped, with whether it is maximised; null while
 // it has no X window or is unmapped. Two quick queries, as it is polled.
 export function mainWindow(env, pid) {
-  const id = ids(run(env, 'xdotool',
-    ['search', '--all', '--onlyvisible', '--pid', pid, '--name', 'Corvane Technologies$']))[0];
+  const id = topLevelsOf(env, pid, '--name', 'Corvane Technologies$')[0];
   if (!id) return null;
   const state = prop(env, id, '_NET_WM_STATE');
   return { id, maximized: /_NET_WM_STATE_MAXIMIZED_VERT/.test(state) && /_NET_WM_STATE_MAXIMIZED_HORZ/.test(state) };
