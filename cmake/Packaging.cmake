@@ -17,6 +17,11 @@ if(TARGET kova)
   install(FILES ${_kova_link} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The keeper the server runs under is looked for beside the program as well.
+if(TARGET process-keeper)
+  install(TARGETS process-keeper RUNTIME DESTINATION ${KOVA_INSTALL_DIR})
+endif()
+
 if(EXISTS ${CMAKE_SOURCE_DIR}/binaries/node-server)
   install(PROGRAMS ${CMAKE_SOURCE_DIR}/binaries/node-server DESTINATION ${KOVA_INSTALL_DIR})
 endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the command channel's message handling and the file plugin's path
 # check with clang's libFuzzer (AddressSanitizer and UBSan on), each for
-# FUZZ_SECONDS (default 60). A crash or a write outside the scopes stops the
-# run with the input that caused it. Builds into build-fuzz/ (FUZZ_BUILD_DIR).
+# FUZZ_SECONDS (default 60). A crash, a message of the page not answered
+# exactly once, or a write outside the scopes stops the run with the input
+# that caused it. Builds into build-fuzz/ (FUZZ_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
@@ -32,4 +33,4 @@ for fuzzer in fuzz_channel fuzz_path_check; do
     -dict="tests/fuzz/$fuzzer.dict" -artifact_prefix="$build/$fuzzer-" \
     "$corpus" "tests/fuzz/seeds/$fuzzer"
 done
-echo "fuzzing done: no crash and no write outside the scopes"
+echo "fuzzing done: no crash, every message answered once, no write outside the scopes"

@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import {
-  benchPaths, copyExecutable, fixed, homeEnv, launch, listenWhenFree, median, nsToMs, readStamps, reportRatio,
+  benchPaths, copyExecutable, copyShell, fixed, homeEnv, launch, listenWhenFree, median, nsToMs, readStamps, reportRatio,
   scratchFolder, startDisplay, stopTree,
 } from '../common/bench-lib.mjs';
 
@@ -47,7 +47,7 @@ async function runOnce(display, scratch, kind, index) {
   let args;
   if (kind === 'shell') {
     const program = path.join(folder, 'kova');
-    copyExecutable(paths.shell, program);
+    copyShell(paths.shell, program);
     copyExecutable(paths.stamp, path.join(folder, 'node-server'));  // the shell needs a server to start
     args = ['--exec', program];
   } else {

@@ -8,7 +8,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
-export { startDisplay, install, launch, waitFor, page } from '../../tests/e2e/lib/harness.mjs';
+export { startDisplay, install, launch, waitFor, page, copyExecutable, copyShell } from '../../tests/e2e/lib/harness.mjs';
 
 // The paths the area's CMakeLists.txt wrote into the build folder.
 export function benchPaths(area) {
@@ -48,11 +48,6 @@ export function readStamps(file) {
 }
 
 export const nsToMs = (ns) => Number(ns) / 1e6;
-
-export function copyExecutable(from, to) {
-  fs.copyFileSync(from, to);
-  fs.chmodSync(to, 0o755);
-}
 
 export function scratchFolder(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));

@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  benchPaths, copyExecutable, descendants, fixed, hasVisibleWindow, homeEnv, launch, median, nsToMs,
+  benchPaths, copyExecutable, copyShell, descendants, fixed, hasVisibleWindow, homeEnv, launch, median, nsToMs,
   peakKb, readStamps, reportRatio, scratchFolder, startDisplay, stopTree, waitFor,
 } from '../common/bench-lib.mjs';
 
@@ -30,7 +30,7 @@ async function runOnce(display, scratch, kind, index, { memory = true } = {}) {
   let args;
   if (kind === 'shell') {
     const program = path.join(folder, 'kova');
-    copyExecutable(paths.shell, program);
+    copyShell(paths.shell, program);
     copyExecutable(paths.stamp, path.join(folder, 'node-server'));
     args = ['--exec', program];
   } else {

@@ -3,13 +3,8 @@
 namespace fw::acl {
 namespace {
 
-bool content_matches(const Grant& grant, const Caller& caller) {
-  if (grant.context == ExecutionContext::Local) return caller.local;
-  return !caller.local && label_pattern_matches(grant.remote_url_pattern, caller.url);
-}
-
 bool grant_matches(const Grant& grant, const Caller& caller) {
-  if (!content_matches(grant, caller)) return false;
+  if (grant.context != ExecutionContext::Local) return false;
   for (const auto& p : grant.windows)
     if (label_pattern_matches(p, caller.window)) return true;
   for (const auto& p : grant.webviews)

@@ -33,20 +33,20 @@ struct ScopeRecord {
 };
 
 struct Resolved {
-  bool app_commands = false;
   std::map<std::string, std::vector<Grant>, std::less<>> allowed;
   std::map<std::string, std::vector<Grant>, std::less<>> denied;
   std::map<std::uint64_t, ScopeRecord> scopes;
   std::map<std::string, ScopeRecord, std::less<>> global_scopes;
 };
 
-// Who sent a call: the window and web view labels, and whether the page is the
-// application's own content (its origin, main frame); for any other page, its URL.
+// Who sent a call: the window and web view labels. Calls come only from the
+// application's own content (the command channel refuses every other page
+// before a call is made), so only grants to local content can match; a grant
+// to remote content stays in the list as the build resolved it and matches
+// no call.
 struct Caller {
   std::string_view window;
   std::string_view webview;
-  bool local = false;
-  std::string_view url;  // the sending page's address when not local
 };
 
 class Authority {
@@ -68,8 +68,8 @@ class Authority {
   Resolved resolved_;
 };
 
-// Window and webview label patterns (and remote URL patterns): '*' matches any
-// run of characters, '?' one character; everything else matches itself.
+// Window and webview label patterns: '*' matches any run of characters, '?'
+// one character; everything else matches itself.
 bool label_pattern_matches(std::string_view pattern, std::string_view label);
 
 }  // namespace fw::acl

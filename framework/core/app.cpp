@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "core/fatal.hpp"
 #include "core/granted_paths.hpp"
+#include "core/origin.hpp"
 
 namespace fw {
 namespace {
@@ -13,19 +15,58 @@ constexpr std::string_view kPluginPrefix = "plugin:";
 
 }  // namespace
 
+// Behind every handle, window reference and the App itself. The settings are
+// fixed once the builder has made it; `windows` and `exit_code` belong to the
+// main thread.
+class AppInner : public std::enable_shared_from_this<AppInner> {
+ public:
+  StateRegistry state;
+  StateRegistry plugin_state;
+  std::vector<Plugin> plugins;
+  CommandHandler handler;
+  SetupHook setup;
+  Context context;
+  std::unique_ptr<Backend> backend;
+  RunCallback callback;
+
+  std::map<std::string, std::unique_ptr<WindowBackend>, std::less<>> windows;
+  std::optional<int> exit_code;
+
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+  void start();
+  void create_windows();
+  void receive(const std::string& label, std::string_view page_uri, std::string_view text,
+               std::function<void(ChannelReply)> reply);
+  void route(Invoke call);
+  void take_drop(const std::string& label, const std::vector<std::string>& paths);
+  void end_page(const std::string& window_label);
+  void window_destroyed(const std::string& label);
+  void request_exit(std::optional<int> code);
+  void emit(const RunEvent& event);
+  const WindowConfig* window_config(std::string_view label) const;
+  bool post_to_window(const std::string& label, void (WindowBackend::*op)());
+};
+
 // ---- Window ----
 
-Result<void> Window::show() const {
-  if (!app_->post_to_window(label_, &WindowBackend::show)) return make_error("the event loop has ended");
+Result<void> Window::post(void (WindowBackend::*op)()) const {
+  if (!app_->post_to_window(label_, op)) return make_error("the event loop has ended");
   return {};
 }
-Result<void> Window::maximize() const {
-  if (!app_->post_to_window(label_, &WindowBackend::maximize)) return make_error("the event loop has ended");
-  return {};
-}
-Result<void> Window::set_focus() const {
-  if (!app_->post_to_window(label_, &WindowBackend::set_focus)) return make_error("the event loop has ended");
-  return {};
+Result<void> Window::show() const { return post(&WindowBackend::show); }
+Result<void> Window::maximize() const { return post(&WindowBackend::maximize); }
+Result<void> Window::set_focus() const { return post(&WindowBackend::set_focus); }
+
+// ---- Plugin commands ----
+
+void run_plugin_command(const Plugin& plugin, const PluginCall& pc, Invoke call) {
+  for (const PluginCommand& command : plugin.commands) {
+    if (command.name == pc.command) {
+      command.run(pc, std::move(call));
+      return;
+    }
+  }
+  call.resolver.reject("unknown command " + std::string(pc.command) + " of plugin " + plugin.name);
 }
 
 // ---- AppHandle ----
@@ -33,8 +74,7 @@ Result<void> Window::set_focus() const {
 std::optional<Window> AppHandle::get_window(std::string_view label) const {
   // Windows come from the configuration and live until destroyed; the label
   // list is read on the main thread, so look it up in the configuration.
-  for (const auto& w : inner_->context.config.windows)
-    if (w.label == label && w.create) return Window(inner_, w.label);
+  if (const WindowConfig* config = inner_->window_config(label)) return Window(inner_, config->label);
   return std::nullopt;
 }
 
@@ -46,18 +86,35 @@ void AppHandle::exit(int code) const {
   }
 }
 
-Result<void> AppHandle::create_tray(TraySpec spec) const {
-  // Tray events also reach the run-event callback, before the icon's handlers.
+Result<void> AppHandle::create_tray(TraySpec spec, TrayMenuHandler on_menu, TrayIconHandler on_icon) const {
+  // The backend holds the icon, and the application holds the backend: the
+  // callbacks hold the application weakly, so that is no cycle. Tray events
+  // also reach the run-event callback, before the icon's handlers.
   std::weak_ptr<AppInner> weak = inner_;
-  spec.on_menu = [weak, handler = std::move(spec.on_menu)](const std::string& id) {
-    if (auto app = weak.lock()) app->emit(run_event::MenuEvent{id});
-    if (handler) handler(id);
+  TrayCallbacks callbacks;
+  callbacks.on_menu = [weak, on_menu = std::move(on_menu)](const std::string& id) {
+    auto app = weak.lock();
+    if (!app) return;
+    app->emit(run_event::MenuEvent{id});
+    if (on_menu) on_menu(app->handle(), id);
   };
-  spec.on_icon = [weak, handler = std::move(spec.on_icon)](const TrayEvent& event) {
-    if (auto app = weak.lock()) app->emit(run_event::TrayIconEvent{event});
-    if (handler) handler(event);
+  callbacks.on_icon = [weak, on_icon = std::move(on_icon)](const TrayEvent& event) {
+    auto app = weak.lock();
+    if (!app) return;
+    app->emit(run_event::TrayIconEvent{event});
+    if (on_icon) on_icon(app->handle(), event);
   };
-  return inner_->backend->create_tray(std::move(spec));
+  return inner_->backend->create_tray(std::move(spec), std::move(callbacks));
+}
+
+Result<void> AppHandle::open_url(const std::string& url) const {
+  // The platform takes a C string, which would end at a NUL.
+  if (url.find('\0') != std::string::npos) return make_error("the address holds a NUL character");
+  return inner_->backend->open_url(url);
+}
+
+void AppHandle::show_file_dialog(const FileDialogRequest& request, FileDialogDone done) const {
+  inner_->backend->show_file_dialog(request, std::move(done));
 }
 
 const Context& AppHandle::context() const { return inner_->context; }
@@ -71,7 +128,15 @@ const Json& AppHandle::plugin_config(std::string_view plugin) const {
 
 StateRegistry& AppHandle::plugin_state() const { return inner_->plugin_state; }
 
+const StateRegistry& AppHandle::managed_state() const { return inner_->state; }
+
 // ---- AppInner ----
+
+const WindowConfig* AppInner::window_config(std::string_view label) const {
+  for (const auto& w : context.config.windows)
+    if (w.label == label && w.create) return &w;
+  return nullptr;
+}
 
 bool AppInner::post_to_window(const std::string& label, void (WindowBackend::*op)()) {
   auto self = shared_from_this();
@@ -81,7 +146,7 @@ bool AppInner::post_to_window(const std::string& label, void (WindowBackend::*op
 }
 
 void AppInner::emit(const RunEvent& event) {
-  if (callback) callback(AppHandle(shared_from_this()), event);
+  if (callback) callback(handle(), event);
 }
 
 void AppInner::request_exit(std::optional<int> code) {
@@ -93,10 +158,21 @@ void AppInner::request_exit(std::optional<int> code) {
   backend->quit_loop();
 }
 
-void AppInner::route(Invoke call, bool local) {
+void AppInner::receive(const std::string& label, std::string_view page_uri, std::string_view text,
+                       std::function<void(ChannelReply)> reply) {
+  // Only the application's own content reaches the commands; a page of any
+  // other origin gets a refusal and nothing runs.
+  if (!is_app_origin_uri(page_uri)) {
+    reply(ChannelReply{false, "the command channel serves only the application's own pages"});
+    return;
+  }
+  if (auto call = open_channel_call(text, label, std::move(reply))) route(std::move(*call));
+}
+
+void AppInner::route(Invoke call) {
   std::string_view name = call.command;
   if (name.substr(0, kPluginPrefix.size()) == kPluginPrefix) {
-    acl::Caller caller{call.window_label, call.window_label, local, {}};
+    acl::Caller caller{call.window_label, call.window_label};
     auto grants = context.authority.check(name, caller);
     if (!grants) {
       call.resolver.reject(grants.error().message);
@@ -106,11 +182,11 @@ void AppInner::route(Invoke call, bool local) {
     std::size_t bar = rest.find('|');
     std::string_view plugin_name = rest.substr(0, bar);
     std::string_view command = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-    for (auto& plugin : plugins) {
-      if (plugin.name == plugin_name && plugin.invoke) {
-        AppHandle handle(shared_from_this());
-        PluginCall pc{handle, command, context.authority.scopes_for(*grants, plugin_name)};
-        plugin.invoke(pc, std::move(call));
+    for (const auto& plugin : plugins) {
+      if (plugin.name == plugin_name) {
+        AppHandle app = handle();
+        PluginCall pc{app, command, context.authority.scopes_for(*grants, plugin_name)};
+        run_plugin_command(plugin, pc, std::move(call));
         return;
       }
     }
@@ -118,8 +194,63 @@ void AppInner::route(Invoke call, bool local) {
     return;
   }
   // Application commands need no permission: the access list holds none.
-  if (handler && handler(call)) return;
+  if (handler && handler(handle(), call)) return;
   call.resolver.reject("Command " + call.command + " not found");
+}
+
+void AppInner::take_drop(const std::string& label, const std::vector<std::string>& paths) {
+  const WindowConfig* config = window_config(label);
+  if (!config || !config->drag_drop_enabled) return;
+  // A dropped file or folder (with its contents) may be written for the run.
+  if (auto* granted = plugin_state.try_get<GrantedPaths>())
+    for (const auto& path : paths) granted->allow(path, GrantedPaths::Reach::Recursive);
+  emit(run_event::WebviewEvent{label, paths});
+}
+
+void AppInner::end_page(const std::string& window_label) {
+  AppHandle app = handle();
+  for (auto& plugin : plugins)
+    if (plugin.page_ended) plugin.page_ended(app, window_label);
+}
+
+void AppInner::window_destroyed(const std::string& label) {
+  end_page(label);
+  windows.erase(label);
+  emit(run_event::WindowEvent{label, run_event::WindowEvent::Kind::Destroyed});
+  if (windows.empty()) request_exit(std::nullopt);
+}
+
+void AppInner::create_windows() {
+  std::weak_ptr<AppInner> weak = shared_from_this();
+  WebviewHost host;
+  host.on_message = [weak](const std::string& label, std::string_view page_uri, std::string_view text,
+                           std::function<void(ChannelReply)> reply) {
+    if (auto app = weak.lock()) app->receive(label, page_uri, text, std::move(reply));
+    else reply(ChannelReply{false, "the application has ended"});
+  };
+  host.on_drop = [weak](const std::string& label, const std::vector<std::string>& paths) {
+    if (auto app = weak.lock()) app->take_drop(label, paths);
+  };
+  host.on_page_ended = [weak](const std::string& label) {
+    if (auto app = weak.lock()) app->end_page(label);
+  };
+  host.on_destroyed = [weak](const std::string& label) {
+    if (auto app = weak.lock()) app->window_destroyed(label);
+  };
+  for (const auto& wc : context.config.windows) {
+    if (!wc.create) continue;
+    auto window = backend->create_window(wc, host);
+    if (!window) fatal("failed to create window \"" + wc.label + "\": " + window.error().message);
+    windows.emplace(wc.label, std::move(*window));
+  }
+}
+
+void AppInner::start() {
+  create_windows();
+  if (setup) {
+    if (auto r = setup(handle()); !r) fatal("Failed to setup app: " + r.error().message);
+  }
+  emit(run_event::Ready{});
 }
 
 // ---- Builder ----
@@ -141,63 +272,38 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
-Result<App> Builder::build(Context context) {
+Result<App> Builder::build(Context context, std::unique_ptr<Backend> backend) {
+  if (!backend) return make_error("no platform backend");
   auto inner = std::make_shared<AppInner>();
   inner->state = std::move(state_);
   inner->plugins = std::move(plugins_);
   inner->handler = std::move(handler_);
   inner->setup = std::move(setup_);
   inner->context = std::move(context);
-  inner->backend = make_platform_backend();
+  inner->backend = std::move(backend);
   if (auto r = inner->backend->init(inner->context); !r) return r.take_error();
-  if (inner->context.assets) inner->context.assets->setup();
+  AppHandle app = inner->handle();
+  for (const auto& plugin : inner->plugins)
+    if (plugin.setup) plugin.setup(app, app.plugin_config(plugin.name));
+  // From here on other threads may look state up; nothing registers any more.
+  inner->state.freeze();
+  inner->plugin_state.freeze();
   return App(std::move(inner));
 }
 
 // ---- App ----
 
-void App::run(RunCallback callback) {
+int App::run_to_end(RunCallback callback) {
   auto inner = inner_;
   inner->callback = std::move(callback);
-  inner->backend->run_loop([inner] {
-    AppHandle handle(inner);
-    for (auto& plugin : inner->plugins)
-      if (plugin.setup) plugin.setup(handle, handle.plugin_config(plugin.name));
-
-    std::weak_ptr<AppInner> weak = inner;
-    WebviewHost host;
-    host.context = &inner->context;
-    host.on_invoke = [weak](Invoke call, bool local) {
-      if (auto app = weak.lock()) app->route(std::move(call), local);
-    };
-    // A dropped file or folder (with its contents) may be written for the run.
-    host.on_drop = [weak](const std::vector<std::string>& paths) {
-      auto app = weak.lock();
-      GrantedPaths* granted = app ? app->plugin_state.try_get<GrantedPaths>() : nullptr;
-      if (!granted) return;
-      for (const auto& path : paths) granted->allow(path, GrantedPaths::Reach::Recursive);
-    };
-    host.on_destroyed = [weak](const std::string& label) {
-      auto app = weak.lock();
-      if (!app) return;
-      app->windows.erase(label);
-      app->emit(run_event::WindowEvent{label, run_event::WindowEvent::Kind::Destroyed});
-      if (app->windows.empty()) app->request_exit(std::nullopt);
-    };
-    for (const auto& wc : inner->context.config.windows) {
-      if (!wc.create) continue;
-      auto window = inner->backend->create_window(wc, host);
-      if (!window) fatal("failed to create window \"" + wc.label + "\": " + window.error().message);
-      inner->windows.emplace(wc.label, std::move(*window));
-    }
-    if (inner->setup) {
-      if (auto r = inner->setup(handle); !r) fatal("Failed to setup app: " + r.error().message);
-    }
-    inner->emit(run_event::Ready{});
-  });
+  inner->backend->run_loop([inner] { inner->start(); });
   inner->emit(run_event::Exit{});
   inner->backend->shutdown();
-  int code = inner->exit_code.value_or(0);
+  return inner->exit_code.value_or(0);
+}
+
+void App::run(RunCallback callback) {
+  int code = run_to_end(std::move(callback));
   std::fflush(nullptr);
   // Worker threads may still be running tasks; end without static destructors.
   std::_Exit(code);

@@ -48,8 +48,6 @@ std::optional<std::vector<std::uint8_t>> decompress_brotli(std::span<const std::
 
 EmbeddedAssets::EmbeddedAssets(AssetTable table) : table_(table) {}
 
-void EmbeddedAssets::setup() {}
-
 std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get(std::string_view key) const {
   const AssetEntry* entry = table_.assets.find(key);
   if (!entry) return std::nullopt;

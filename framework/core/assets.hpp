@@ -21,7 +21,6 @@ struct CspHash {
 class AssetProvider {
  public:
   virtual ~AssetProvider() = default;
-  virtual void setup() = 0;
   virtual std::optional<std::vector<std::uint8_t>> get(std::string_view key) const = 0;
   virtual void for_each(
       const std::function<void(std::string_view key, std::span<const std::uint8_t> blob)>&) const = 0;
@@ -57,7 +56,6 @@ class EmbeddedAssets final : public AssetProvider {
  public:
   explicit EmbeddedAssets(AssetTable table);
 
-  void setup() override;
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override;
   void for_each(const std::function<void(std::string_view key, std::span<const std::uint8_t> blob)>&
                     visit) const override;

@@ -26,19 +26,15 @@ struct WindowConfig {
   bool center = false;
   bool visible = true;
   bool create = true;
-  bool resizable = true, maximizable = true, minimizable = true, closable = true, decorations = true;
+  bool resizable = true, closable = true, decorations = true;
   bool focus = true;
   bool maximized = false, fullscreen = false;
   bool always_on_top = false, skip_taskbar = false;
-  bool drag_drop_enabled = true;
-  bool zoom_hotkeys_enabled = false;
-  bool incognito = false;
+  bool drag_drop_enabled = true;  // the framework takes files dropped on the window
 };
 
 struct SecurityConfig {
-  std::string csp;             // the stored policy, one line
-  bool freeze_prototype = false;
-  bool asset_protocol = false;
+  std::string csp;  // the stored policy, one line
 };
 
 struct BuildConfig {
@@ -70,7 +66,6 @@ struct Context {
   Config config;
   std::unique_ptr<AssetProvider> assets;
   Image default_window_icon{};
-  std::optional<Image> app_icon;
   PackageInfo package;
   acl::Authority authority;
   std::vector<std::string_view> init_scripts;  // run in every page, in order

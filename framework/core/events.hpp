@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/tray.hpp"
 
@@ -20,6 +21,9 @@ class ExitRequestApi {
   std::shared_ptr<bool> prevented_;
 };
 
+// Only what the platform's loop reports is delivered: it has no notion of a
+// suspended application coming back, nor a point where a batch of events is
+// done, so no event stands for those.
 namespace run_event {
 struct ExitRequested {
   std::optional<int> code;  // none when the last window was closed
@@ -28,14 +32,15 @@ struct ExitRequested {
 struct Exit {};
 struct WindowEvent {
   std::string label;
-  enum class Kind { CloseRequested, Destroyed, Focused, Unfocused, Resized, Moved } kind;
+  enum class Kind { Destroyed } kind;
 };
+// Files and folders the user dropped on a window's web view, where the
+// window takes drops (its drag_drop_enabled setting).
 struct WebviewEvent {
   std::string label;
+  std::vector<std::string> dropped_paths;
 };
 struct Ready {};
-struct Resumed {};
-struct MainEventsCleared {};
 struct MenuEvent {
   std::string id;
 };
@@ -45,8 +50,7 @@ struct TrayIconEvent {
 }  // namespace run_event
 
 using RunEvent = std::variant<run_event::ExitRequested, run_event::Exit, run_event::WindowEvent,
-                              run_event::WebviewEvent, run_event::Ready, run_event::Resumed,
-                              run_event::MainEventsCleared, run_event::MenuEvent,
+                              run_event::WebviewEvent, run_event::Ready, run_event::MenuEvent,
                               run_event::TrayIconEvent>;
 
 }  // namespace fw

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/errno_text.hpp"
+
 namespace fw {
 
 Result<std::string> normalize_absolute_path(std::string_view path) {
@@ -52,7 +54,7 @@ Result<std::string> resolve_existing_prefix(const std::string& normalized) {
   }
   std::string head = existing == 0 ? std::string("/") : normalized.substr(0, existing);
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(head.c_str(), nullptr), &std::free);
-  if (!real) return make_error("cannot resolve " + head + ": " + std::strerror(errno));
+  if (!real) return make_error("cannot resolve " + head + ": " + errno_text(errno));
   std::string out = real.get();
   std::string_view rest = std::string_view(normalized).substr(existing);
   if (out == "/" && !rest.empty()) out.clear();

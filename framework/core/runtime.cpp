@@ -3,7 +3,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/fatal.hpp"
@@ -51,8 +53,20 @@ class Pool {
       queue_.pop_front();
       queued_.fetch_sub(1, std::memory_order_relaxed);
       lock.unlock();
-      task();
+      run(task);
       lock.lock();
+    }
+  }
+
+  // No task is meant to throw; one that does would end in std::terminate
+  // with no word of why, so its text goes out through fatal.
+  static void run(const std::function<void()>& task) {
+    try {
+      task();
+    } catch (const std::exception& e) {
+      fatal(std::string("a background task failed: ") + e.what());
+    } catch (...) {
+      fatal("a background task failed with an exception that is not a std::exception");
     }
   }
 

@@ -43,10 +43,15 @@ struct TrayConfig {
   bool menu_on_left_click = true;
 };
 
+// The icon as it is shown: its settings, its image and its menu.
 struct TraySpec {
   TrayConfig config;
   Image image{};
   std::vector<MenuEntry> menu;
+};
+
+// What the platform reports of the icon, on the main thread.
+struct TrayCallbacks {
   std::function<void(const std::string& menu_id)> on_menu;
   std::function<void(const TrayEvent&)> on_icon;
 };

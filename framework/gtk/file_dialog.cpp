@@ -1,14 +1,15 @@
-// The dialog plugin's choosers on GTK: GtkFileChooserNative, which is the
-// desktop portal's chooser where one is in use and GTK's own dialog elsewhere.
+// GtkFileChooserNative: the desktop portal's chooser where one is in use and
+// GTK's own dialog elsewhere.
+#include "gtk/file_dialog.hpp"
+
 #include <gtk/gtk.h>
 
 #include <cctype>
 #include <memory>
 
 #include "gtk/gobject_ptr.hpp"
-#include "plugins/dialog/file_dialog.hpp"
 
-namespace fw::dialog {
+namespace fw::gtk {
 namespace {
 
 struct Pending {
@@ -107,7 +108,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void show_native_file_dialog(const FileDialogRequest& request, FileDialogDone done) {
+void show_file_dialog(const FileDialogRequest& request, FileDialogDone done) {
   GtkFileChooserAction action = request.kind == ChooserKind::Save          ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : request.kind == ChooserKind::OpenFolders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                                            : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -135,4 +136,4 @@ void show_native_file_dialog(const FileDialogRequest& request, FileDialogDone do
   gtk_native_dialog_show(dialog);
 }
 
-}  // namespace fw::dialog
+}  // namespace fw::gtk

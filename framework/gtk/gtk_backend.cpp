@@ -1,22 +1,21 @@
 #include "gtk/gtk_backend.hpp"
 
+#include <gio/gio.h>
 #include <libsoup/soup.h>
 
 #include <string>
 
 #include "core/asset_serving.hpp"
 #include "core/origin.hpp"
+#include "gtk/file_dialog.hpp"
 #include "gtk/gtk_window.hpp"
+#include "gtk/main_loop.hpp"
+#include "gtk/pixbuf.hpp"
+#include "gtk/platform.hpp"
 #include "gtk/tray_icon.hpp"
 
 namespace fw::gtk {
 namespace {
-
-gboolean run_posted(gpointer p) {
-  (*static_cast<std::function<void()>*>(p))();
-  return G_SOURCE_REMOVE;
-}
-void free_posted(gpointer p) { delete static_cast<std::function<void()>*>(p); }
 
 // Per-user folders for the web view's storage, kept between runs.
 std::string user_folder(const char* base, const std::string& identifier) {
@@ -24,11 +23,9 @@ std::string user_folder(const char* base, const std::string& identifier) {
   return path.get();
 }
 
-GdkPixbuf* pixbuf_of(const Image& image) {
-  // The pixels stay in read-only data; the pixbuf only points at them.
-  return gdk_pixbuf_new_from_data(image.rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                  static_cast<int>(image.height), static_cast<int>(image.width) * 4, nullptr,
-                                  nullptr);
+void refuse_request(WebKitURISchemeRequest* request) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 }  // namespace
@@ -56,8 +53,7 @@ Result<void> GtkBackend::init(const Context& context) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
   if (context.default_window_icon.rgba) {
-    GObjectPtr<GdkPixbuf> icon(pixbuf_of(context.default_window_icon));
-    gtk_window_set_default_icon(icon.get());
+    if (auto icon = pixbuf_of(context.default_window_icon)) gtk_window_set_default_icon(icon.get());
   }
   return {};
 }
@@ -69,24 +65,36 @@ Result<std::unique_ptr<WindowBackend>> GtkBackend::create_window(const WindowCon
   return std::unique_ptr<WindowBackend>(std::move(*window));
 }
 
-Result<void> GtkBackend::create_tray(TraySpec spec) {
+Result<void> GtkBackend::create_tray(TraySpec spec, TrayCallbacks callbacks) {
   if (tray_) return make_error("the notification-area icon already exists");
-  auto icon = TrayIcon::create(std::move(spec));
+  auto icon = TrayIcon::create(std::move(spec), std::move(callbacks));
   if (!icon) return icon.take_error();
   tray_ = std::move(*icon);
   return {};
 }
 
+void GtkBackend::show_file_dialog(const FileDialogRequest& request, FileDialogDone done) {
+  gtk::show_file_dialog(request, std::move(done));
+}
+
+Result<void> GtkBackend::open_url(const std::string& url) {
+  // GIO finds the x-scheme-handler entry of the desktop's mimeapps.list and
+  // starts its program with the address as a single argv entry.
+  GError* raw = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw)) return {};
+  GErrorPtr error(raw);
+  return make_error(error ? error->message : "cannot open the address");
+}
+
 bool GtkBackend::post(std::function<void()> task) {
   if (!accepting_.load()) return false;
   // One priority for every posted task keeps them in the order they came.
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(task)), free_posted);
+  post_to_main_loop(std::move(task));
   return true;
 }
 
 void GtkBackend::run_loop(std::function<void()> on_started) {
-  auto* start = new std::function<void()>(std::move(on_started));
-  g_idle_add_full(G_PRIORITY_HIGH, run_posted, start, free_posted);
+  post_to_main_loop(std::move(on_started), G_PRIORITY_HIGH);
   gtk_main();
 }
 
@@ -100,19 +108,9 @@ void GtkBackend::shutdown() { tray_.reset(); }
 void GtkBackend::serve_app_scheme(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<GtkBackend*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  if (!uri || !is_app_origin_uri(uri) || !self->context_->assets) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
+  if (!uri || !is_app_origin_uri(uri) || !self->context_->assets) return refuse_request(request);
   auto served = serve_asset(*self->context_->assets, app_uri_path(uri), self->context_->config.security.csp);
-  if (!served) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
+  if (!served) return refuse_request(request);
   auto* body = new std::vector<std::uint8_t>(std::move(served->body));
   GBytesPtr bytes(g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body));
@@ -128,8 +126,6 @@ void GtkBackend::serve_app_scheme(WebKitURISchemeRequest* request, gpointer data
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-}  // namespace fw::gtk
+std::unique_ptr<Backend> make_backend() { return std::make_unique<GtkBackend>(); }
 
-namespace fw {
-std::unique_ptr<Backend> make_platform_backend() { return std::make_unique<gtk::GtkBackend>(); }
-}  // namespace fw
+}  // namespace fw::gtk

@@ -21,7 +21,9 @@ class GtkBackend final : public Backend {
   Result<void> init(const Context& context) override;
   Result<std::unique_ptr<WindowBackend>> create_window(const WindowConfig& config,
                                                        const WebviewHost& host) override;
-  Result<void> create_tray(TraySpec spec) override;
+  Result<void> create_tray(TraySpec spec, TrayCallbacks callbacks) override;
+  void show_file_dialog(const FileDialogRequest& request, FileDialogDone done) override;
+  Result<void> open_url(const std::string& url) override;
   bool post(std::function<void()> task) override;
   void run_loop(std::function<void()> on_started) override;
   void quit_loop() override;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/backend.hpp"
+#include "gtk/gobject_ptr.hpp"
 
 namespace fw::gtk {
 
@@ -27,19 +28,22 @@ class GtkWindowBackend final : public WindowBackend {
 
  private:
   GtkWindowBackend() = default;
+  // Every handler of this window holds `this`; each goes before the object does.
+  void disconnect_all();
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data,
                                     guint, guint, gpointer self);
 
   std::string label_;
   WebviewHost host_;
-  GtkWidget* window_ = nullptr;       // owned by GTK until destroyed
-  WebKitWebView* webview_ = nullptr;  // child of window_
-  bool destroyed_ = false;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GtkWidget* window_ = nullptr;       // owned by GTK; null once destroyed
+  WebKitWebView* webview_ = nullptr;  // child of window_; null once destroyed
 };
 
 }  // namespace fw::gtk

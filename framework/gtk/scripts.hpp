@@ -1,8 +1,6 @@
-// Script texts compiled into the framework (generated from framework/js and
-// framework/gtk/bridge.js at build time).
+// The bridge script, compiled in from framework/gtk/bridge.js at build time.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 namespace fw::gtk {
@@ -11,10 +9,3 @@ namespace fw::gtk {
 std::string_view bridge_script();
 
 }  // namespace fw::gtk
-
-namespace fw {
-
-// The six global script API scripts: core, dialog, fs, notification, shell, updater.
-std::span<const std::string_view> global_api_scripts();
-
-}  // namespace fw

@@ -1,6 +1,6 @@
 #include "gtk/tray_icon.hpp"
 
-#include "gtk/gobject_ptr.hpp"
+#include "gtk/pixbuf.hpp"
 
 // GtkStatusIcon is deprecated in GTK 3 but is the XEmbed system-tray icon that
 // reports real button presses and releases; keep the warnings to this file.
@@ -11,15 +11,14 @@ namespace {
 constexpr const char* kItemIdKey = "fw-menu-id";
 }
 
-Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec) {
+Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, TrayCallbacks callbacks) {
   if (!spec.image.rgba || spec.image.width == 0 || spec.image.height == 0)
     return make_error("the notification-area icon has no image");
   std::unique_ptr<TrayIcon> self(new TrayIcon());
   self->spec_ = std::move(spec);
-  const Image& img = self->spec_.image;
+  self->callbacks_ = std::move(callbacks);
 
-  self->menu_ = gtk_menu_new();
-  g_object_ref_sink(self->menu_);
+  self->menu_ = own_widget(gtk_menu_new());
   for (const MenuEntry& entry : self->spec_.menu) {
     GtkWidget* item = entry.kind == MenuEntry::Kind::Separator
                           ? gtk_separator_menu_item_new()
@@ -30,41 +29,36 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec) {
       gtk_widget_set_sensitive(item, entry.enabled);
       g_signal_connect(item, "activate", G_CALLBACK(on_item_activate), self.get());
     }
-    gtk_menu_shell_append(GTK_MENU_SHELL(self->menu_), item);
+    gtk_menu_shell_append(GTK_MENU_SHELL(self->menu_.get()), item);
     gtk_widget_show(item);
   }
 
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(
-      img.rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(img.width), static_cast<int>(img.height),
-      static_cast<int>(img.width) * 4, nullptr, nullptr));
+  auto pixbuf = pixbuf_of(self->spec_.image);
   if (!pixbuf) return make_error("cannot make the notification-area image");
-  self->icon_ = gtk_status_icon_new_from_pixbuf(pixbuf.get());
+  self->icon_.reset(gtk_status_icon_new_from_pixbuf(pixbuf.get()));
   if (!self->icon_) return make_error("cannot create the notification-area icon");
+  GtkStatusIcon* icon = self->icon_.get();
   // No gtk_status_icon_set_name: the icon is already realized here, and
   // renaming it unrealizes and re-creates its window, so the tray would be
   // asked to embed a second icon. The identifier travels in the events.
-  gtk_status_icon_set_title(self->icon_, self->spec_.config.title.c_str());
-  gtk_status_icon_set_tooltip_text(self->icon_, self->spec_.config.tooltip.c_str());
-  g_signal_connect(self->icon_, "button-press-event", G_CALLBACK(on_button_press), self.get());
-  g_signal_connect(self->icon_, "button-release-event", G_CALLBACK(on_button_release), self.get());
-  gtk_status_icon_set_visible(self->icon_, TRUE);
+  gtk_status_icon_set_title(icon, self->spec_.config.title.c_str());
+  gtk_status_icon_set_tooltip_text(icon, self->spec_.config.tooltip.c_str());
+  g_signal_connect(icon, "button-press-event", G_CALLBACK(on_button_press), self.get());
+  g_signal_connect(icon, "button-release-event", G_CALLBACK(on_button_release), self.get());
+  gtk_status_icon_set_visible(icon, TRUE);
   return self;
 }
 
 TrayIcon::~TrayIcon() {
   if (icon_) {
-    g_signal_handlers_disconnect_by_data(icon_, this);
-    gtk_status_icon_set_visible(icon_, FALSE);
-    g_object_unref(icon_);
+    g_signal_handlers_disconnect_by_data(icon_.get(), this);
+    gtk_status_icon_set_visible(icon_.get(), FALSE);
   }
-  if (menu_) {
-    gtk_widget_destroy(menu_);
-    g_object_unref(menu_);
-  }
+  // menu_ then destroys the menu with its items, whose handlers point here.
 }
 
 void TrayIcon::report_click(const GdkEventButton* event, ButtonState state, TrayEvent::Kind kind) {
-  if (!spec_.on_icon) return;
+  if (!callbacks_.on_icon) return;
   TrayEvent e;
   e.kind = kind;
   e.button = event->button == 1 ? MouseButton::Left : event->button == 3 ? MouseButton::Right : MouseButton::Middle;
@@ -72,14 +66,14 @@ void TrayIcon::report_click(const GdkEventButton* event, ButtonState state, Tray
   e.x = event->x_root;
   e.y = event->y_root;
   GdkRectangle area{};
-  if (gtk_status_icon_get_geometry(icon_, nullptr, &area, nullptr)) {
+  if (gtk_status_icon_get_geometry(icon_.get(), nullptr, &area, nullptr)) {
     e.rect_x = area.x;
     e.rect_y = area.y;
     e.rect_width = area.width;
     e.rect_height = area.height;
   }
   e.id = spec_.config.id;
-  spec_.on_icon(e);
+  callbacks_.on_icon(e);
 }
 
 gboolean TrayIcon::on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer p) {
@@ -96,7 +90,7 @@ gboolean TrayIcon::on_button_release(GtkStatusIcon* icon, GdkEventButton* event,
   self->report_click(event, ButtonState::Up, TrayEvent::Kind::Click);
   bool opens = event->button == 3 || (event->button == 1 && self->spec_.config.menu_on_left_click);
   if (opens && self->menu_) {
-    gtk_menu_popup(GTK_MENU(self->menu_), nullptr, nullptr, gtk_status_icon_position_menu, icon, event->button,
+    gtk_menu_popup(GTK_MENU(self->menu_.get()), nullptr, nullptr, gtk_status_icon_position_menu, icon, event->button,
                    event->time);
   }
   return TRUE;
@@ -105,7 +99,7 @@ gboolean TrayIcon::on_button_release(GtkStatusIcon* icon, GdkEventButton* event,
 void TrayIcon::on_item_activate(GtkMenuItem* item, gpointer p) {
   auto* self = static_cast<TrayIcon*>(p);
   const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
-  if (id && self->spec_.on_menu) self->spec_.on_menu(id);
+  if (id && self->callbacks_.on_menu) self->callbacks_.on_menu(id);
 }
 
 }  // namespace fw::gtk

@@ -4,17 +4,17 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <memory>
 
 #include "core/result.hpp"
 #include "core/tray.hpp"
+#include "gtk/gobject_ptr.hpp"
 
 namespace fw::gtk {
 
 class TrayIcon {
  public:
-  static Result<std::unique_ptr<TrayIcon>> create(TraySpec spec);
+  static Result<std::unique_ptr<TrayIcon>> create(TraySpec spec, TrayCallbacks callbacks);
   ~TrayIcon();
 
  private:
@@ -25,8 +25,9 @@ class TrayIcon {
   void report_click(const GdkEventButton* event, ButtonState state, TrayEvent::Kind kind);
 
   TraySpec spec_;
-  GtkStatusIcon* icon_ = nullptr;
-  GtkWidget* menu_ = nullptr;
+  TrayCallbacks callbacks_;
+  GObjectPtr<GtkStatusIcon> icon_;
+  OwnedWidgetPtr menu_;
 };
 
 }  // namespace fw::gtk

@@ -26,16 +26,24 @@
   function invoke(cmd, args = {}) {
     return new Promise((resolve, reject) => {
       const id = nextId++;
-      pending.set(id, { resolve, reject });
-      let message;
-      if (args instanceof ArrayBuffer) args = new Uint8Array(args);
-      if (ArrayBuffer.isView(args)) {
-        const view = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-        message = { id, cmd, bytes: toBase64(view) };
-      } else {
-        message = { id, cmd, args: args === undefined ? {} : args };
+      let text;
+      try {
+        let message;
+        if (args instanceof ArrayBuffer) args = new Uint8Array(args);
+        if (ArrayBuffer.isView(args)) {
+          const view = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+          message = { id, cmd, bytes: toBase64(view) };
+        } else {
+          message = { id, cmd, args: args === undefined ? {} : args };
+        }
+        text = JSON.stringify(message);
+      } catch (error) {
+        // Arguments JSON cannot carry (a BigInt, a cycle) never leave the page.
+        reject(`the arguments of ${String(cmd)} cannot be sent: ${error instanceof Error ? error.message : error}`);
+        return;
       }
-      document.dispatchEvent(new CustomEvent('fw:invoke', { detail: JSON.stringify(message) }));
+      pending.set(id, { resolve, reject });
+      document.dispatchEvent(new CustomEvent('fw:invoke', { detail: text }));
     });
   }
 

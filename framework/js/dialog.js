@@ -1,4 +1,5 @@
-// The dialog plugin's script interface.
+// The dialog plugin's script interface. The native plugin serves open and
+// save; message, ask and confirm are refused.
 (() => {
   const api = window.__DESKTOP__;
   if (!api) return;

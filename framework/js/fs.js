@@ -1,4 +1,5 @@
-// The file plugin's script interface.
+// The file plugin's script interface. The native plugin serves open, write,
+// writeFile and writeTextFile; every other call here is refused.
 (() => {
   const api = window.__DESKTOP__;
   if (!api) return;

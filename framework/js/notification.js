@@ -1,4 +1,5 @@
-// The notification plugin's script interface.
+// The notification plugin's script interface. The native plugin serves none
+// of these calls and no capability grants them, so each is refused.
 (() => {
   const api = window.__DESKTOP__;
   if (!api) return;

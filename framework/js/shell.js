@@ -1,4 +1,6 @@
-// The shell plugin's script interface.
+// The shell plugin's script interface. The native plugin serves none of these
+// calls (it starts only the application's own children) and no capability
+// grants them, so each is refused; the interface is kept whole as published.
 (() => {
   const api = window.__DESKTOP__;
   if (!api) return;

@@ -1,4 +1,5 @@
-// The updater plugin's script interface.
+// The updater plugin's script interface. The native plugin only keeps its
+// settings; it serves none of these calls and no capability grants them.
 (() => {
   const api = window.__DESKTOP__;
   if (!api) return;

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "lib/url_opener.hpp"
 #include "proxy/command.hpp"
 
 namespace kova_lib {
@@ -30,7 +29,7 @@ const Entry* find_command(std::string_view name) {
 
 }  // namespace
 
-bool dispatch_command(fw::Invoke& call) {
+bool dispatch_command(const fw::AppHandle& app, fw::Invoke& call) {
   const Entry* entry = find_command(call.command);
   if (!entry) return false;
   switch (entry->command) {
@@ -40,7 +39,7 @@ bool dispatch_command(fw::Invoke& call) {
         call.resolver.reject(url.error().message);
         break;
       }
-      open_url(*url);
+      open_url(app, *url);
       call.resolver.resolve(nullptr);
       break;
     }
@@ -54,7 +53,7 @@ bool dispatch_command(fw::Invoke& call) {
   return true;
 }
 
-void open_url(const std::string& url) { (void)open_with_default_handler(url); }
+void open_url(const fw::AppHandle& app, const std::string& url) { (void)app.open_url(url); }
 
 std::string app_version() { return std::string(kAppVersion); }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ipc.hpp"
+#include "core/app.hpp"
 
 namespace kova_lib {
 
@@ -12,11 +12,11 @@ inline constexpr std::string_view kAppVersion = "2.0.0";
 
 // Handles a call whose name is one of the three commands, matched whole and
 // byte for byte; false (call untouched) for any other name.
-bool dispatch_command(fw::Invoke& call);
+bool dispatch_command(const fw::AppHandle& app, fw::Invoke& call);
 
-// Opens the address with the program the desktop registers for it. Every
-// failure is dropped.
-void open_url(const std::string& url);
+// Hands the address, unchanged and as one argument, to the program the
+// desktop registers for it. Every failure is dropped.
+void open_url(const fw::AppHandle& app, const std::string& url);
 
 std::string app_version();
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/errno_text.hpp"
+
 namespace kova_lib {
 namespace {
 
@@ -16,7 +18,7 @@ void* thread_main(void* p) {
   return nullptr;
 }
 
-fw::Error system_error(int code) { return fw::make_error(std::strerror(code)); }
+fw::Error system_error(int code) { return fw::make_error(fw::errno_text(code)); }
 
 }  // namespace
 

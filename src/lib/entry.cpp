@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/fatal.hpp"
+#include "gtk/platform.hpp"
 #include "lib/app_context.hpp"
 #include "lib/commands.hpp"
 #include "lib/context_thread.hpp"
@@ -36,7 +37,7 @@ void run() {
   auto started = run_on_context_thread([&context, assets] { context.emplace(build_app_context(assets)); });
   if (!started) fw::fatal("unable to create thread with 8MiB stack: " + started.error().message);
 
-  auto app = builder.build(std::move(*context));
+  auto app = builder.build(std::move(*context), fw::gtk::make_backend());
   if (!app) fw::fatal("error while building the application: " + app.error().message);
   app->run(on_run_event);
 }

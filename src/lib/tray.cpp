@@ -61,9 +61,9 @@ fw::Result<void> build_tray(const fw::AppHandle& app) {
   spec.config.tooltip = kTooltip;
   if (app.context().tray_icon) spec.image = *app.context().tray_icon;
   spec.menu = tray_menu();
-  spec.on_menu = [app](const std::string& id) { on_tray_menu_event(app, id); };
-  spec.on_icon = [app](const fw::TrayEvent& event) { on_tray_icon_event(app, event); };
-  return app.create_tray(std::move(spec));
+  // The framework hands the handlers the application with every event, so
+  // they capture nothing.
+  return app.create_tray(std::move(spec), on_tray_menu_event, on_tray_icon_event);
 }
 
 void on_tray_menu_event(const fw::AppHandle& app, std::string_view menu_id) {

@@ -11,7 +11,6 @@
 namespace kova_lib::proxy {
 namespace {
 
-constexpr long kMaxRedirects = 10;
 // Beyond this a stated Content-Length is not reserved up front; the body
 // still grows to any size.
 constexpr std::uint64_t kMaxReservation = std::uint64_t{1} << 30;
@@ -39,19 +38,21 @@ bool name_is(std::string_view name, std::string_view expected) {
   return true;
 }
 
-// Follows the heads that curl passes on, one per answer of a redirect chain
-// (and interim 1xx answers), to know when the final answer's head is in.
+// Follows the heads that curl passes on (interim 1xx answers, then the
+// answer) to know when the answer's head is in. Returns false to stop the
+// transfer at the head of a redirect.
 struct Receiver {
   int head_status = 0;
-  bool head_has_location = false;
+  std::optional<std::string> head_location;
   std::optional<std::string> head_content_type;
   std::optional<std::uint64_t> head_length;
 
   bool final_head = false;
+  std::optional<RedirectAnswer> redirect;
   RawResponse response;
 
-  void on_header_line(std::string_view line) {
-    if (final_head) return;  // trailers
+  bool on_header_line(std::string_view line) {
+    if (final_head) return true;  // trailers
     if (line.starts_with("HTTP/")) {
       const auto space = line.find(' ');
       head_status = 0;
@@ -59,34 +60,35 @@ struct Receiver {
         if (line[i] < '0' || line[i] > '9') break;
         head_status = head_status * 10 + (line[i] - '0');
       }
-      head_has_location = false;
+      head_location.reset();
       head_content_type.reset();
       head_length.reset();
-      return;
+      return true;
     }
     if (trim(line).empty()) {
-      const bool interim = head_status < 200;
-      const bool followed = head_status >= 300 && head_status < 400 && head_has_location;
-      if (!interim && !followed) {
-        final_head = true;
-        response.status = static_cast<std::uint16_t>(head_status);
-        response.content_type = std::move(head_content_type);
-        if (head_length && *head_length <= kMaxReservation) {
-          try {
-            response.body.reserve(static_cast<std::size_t>(*head_length));
-          } catch (const std::bad_alloc&) {
-            // Not reserving only costs some copying while the body grows.
-          }
+      if (head_status < 200) return true;  // interim
+      if (is_redirect_status(head_status) && head_location && !head_location->empty()) {
+        redirect = RedirectAnswer{head_status, std::move(*head_location)};
+        return false;
+      }
+      final_head = true;
+      response.status = static_cast<std::uint16_t>(head_status);
+      response.content_type = std::move(head_content_type);
+      if (head_length && *head_length <= kMaxReservation) {
+        try {
+          response.body.reserve(static_cast<std::size_t>(*head_length));
+        } catch (const std::bad_alloc&) {
+          // Not reserving only costs some copying while the body grows.
         }
       }
-      return;
+      return true;
     }
     const auto colon = line.find(':');
-    if (colon == std::string_view::npos) return;
+    if (colon == std::string_view::npos) return true;
     const std::string_view name = trim(line.substr(0, colon));
     const std::string_view value = trim(line.substr(colon + 1));
     if (name_is(name, "location")) {
-      head_has_location = true;
+      if (!head_location) head_location.emplace(value);
     } else if (name_is(name, "content-type")) {
       if (!head_content_type) head_content_type.emplace(value);
     } else if (name_is(name, "content-length")) {
@@ -98,12 +100,13 @@ struct Receiver {
         head_length = length;
       }
     }
+    return true;
   }
 };
 
 size_t header_callback(char* data, size_t size, size_t count, void* user) {
-  static_cast<Receiver*>(user)->on_header_line(std::string_view(data, size * count));
-  return size * count;
+  const bool go_on = static_cast<Receiver*>(user)->on_header_line(std::string_view(data, size * count));
+  return go_on ? size * count : 0;
 }
 
 size_t write_callback(char* data, size_t size, size_t count, void* user) {
@@ -130,7 +133,7 @@ ExchangeFailure setup_failure(std::string_view what) {
 
 }  // namespace
 
-std::variant<RawResponse, ExchangeFailure> perform_exchange(const ExchangePlan& plan) {
+std::variant<RawResponse, RedirectAnswer, ExchangeFailure> perform_exchange(const ExchangePlan& plan) {
   if (!curl_ready()) return setup_failure("libcurl did not initialise");
   CurlEasy handle(curl_easy_init());
   if (!handle) return setup_failure("no handle");
@@ -150,9 +153,6 @@ std::variant<RawResponse, ExchangeFailure> perform_exchange(const ExchangePlan& 
   option(CURLOPT_NOSIGNAL, 1L);
   option(CURLOPT_URL, plan.url.c_str());
   option(CURLOPT_PROTOCOLS_STR, "http,https");
-  option(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  option(CURLOPT_FOLLOWLOCATION, 1L);
-  option(CURLOPT_MAXREDIRS, kMaxRedirects);
   option(CURLOPT_PATH_AS_IS, 1L);
   option(CURLOPT_HTTP_CONTENT_DECODING, 0L);
   // curl has no way to switch the connect time-out off; about 24 days is as good as none.
@@ -181,7 +181,7 @@ std::variant<RawResponse, ExchangeFailure> perform_exchange(const ExchangePlan& 
       option(CURLOPT_NOBODY, 1L);
       break;
     case MethodKind::Post:
-      option(CURLOPT_POST, 1L);  // curl turns it into GET after 301, 302 and 303, as browsers do
+      option(CURLOPT_POST, 1L);
       break;
     default:
       option(CURLOPT_CUSTOMREQUEST, plan.method.text.c_str());
@@ -193,6 +193,7 @@ std::variant<RawResponse, ExchangeFailure> perform_exchange(const ExchangePlan& 
   if (set != CURLE_OK) return setup_failure(curl_easy_strerror(set));
 
   const CURLcode result = curl_easy_perform(h);
+  if (receiver.redirect) return std::move(*receiver.redirect);  // the transfer was stopped at its head
   if (result != CURLE_OK) {
     std::string description = error_text[0] != '\0' ? error_text : curl_easy_strerror(result);
     while (!description.empty() && description.back() == '\n') description.pop_back();

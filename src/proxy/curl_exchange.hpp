@@ -16,6 +16,13 @@ struct RawResponse {
   std::string body;
 };
 
+// The head of a redirect answer (status 301, 302, 303, 307 or 308 with a
+// non-empty Location); its body is not read.
+struct RedirectAnswer {
+  int status = 0;
+  std::string location;  // the first Location header's value, trimmed
+};
+
 enum class FailureStage {
   BeforeHead,  // nothing of the final answer had arrived
   Body,        // the final answer's head had arrived; its body had not
@@ -26,9 +33,9 @@ struct ExchangeFailure {
   std::string description;  // libcurl's words
 };
 
-// Redirects are followed (at most 10, http and https only), there is no
-// time-out, no cookie store and no content decoding; server certificates are
-// checked against the system's trust store.
-std::variant<RawResponse, ExchangeFailure> perform_exchange(const ExchangePlan& plan);
+// One request, not following redirects. There is no time-out, no cookie store
+// and no content decoding; server certificates are checked against the
+// system's trust store.
+std::variant<RawResponse, RedirectAnswer, ExchangeFailure> perform_exchange(const ExchangePlan& plan);
 
 }  // namespace kova_lib::proxy

@@ -3,8 +3,8 @@
 #include <openssl/evp.h>
 
 #include "proxy/header_check.hpp"
+#include "proxy/request_head.hpp"
 #include "proxy/url/percent_encoding.hpp"
-#include "proxy/url/url.hpp"
 
 namespace kova_lib::proxy {
 namespace {
@@ -12,6 +12,20 @@ namespace {
 bool only_blanks(std::string_view value) {
   return value.find_first_not_of(" \t") == std::string_view::npos;
 }
+
+bool has_header(const CheckedRequest& request, std::string_view name) {
+  for (const auto& [header, value] : request.headers) {
+    if (header == name) return true;
+  }
+  return false;
+}
+
+bool same_origin(const url::Url& a, const url::Url& b) {
+  return a.scheme == b.scheme && url::hostname(a) == url::hostname(b) && a.port == b.port;
+}
+
+// Headers that carry credentials, which curl keeps to the first origin.
+bool is_origin_bound(std::string_view name) { return name == "authorization" || name == "cookie"; }
 
 }  // namespace
 
@@ -25,49 +39,75 @@ std::string basic_authorization(std::string_view username, std::string_view pass
   return "Basic " + encoded;
 }
 
-fw::Result<ExchangePlan> plan_exchange(const ProxyRequest& request, HttpMethod method, const EnvLookup& env) {
+fw::Result<CheckedRequest> check_request(const ProxyRequest& request, HttpMethod method) {
   auto parsed = url::parse_url(request.url);
   if (!parsed) return fw::make_error("invalid URL: " + parsed.error().message);
-  const url::Url& target = *parsed;
 
-  ExchangePlan plan;
-  plan.method = std::move(method);
-  plan.url = url::serialize(target, {.include_credentials = false, .include_fragment = false});
-  if (!target.username.empty() || !target.password.empty()) {
-    plan.header_lines.push_back("authorization: " + basic_authorization(target.username, target.password));
+  CheckedRequest checked{std::move(method), std::move(*parsed), {}, std::nullopt};
+  if (!checked.url.username.empty() || !checked.url.password.empty()) {
+    checked.headers.emplace_back("authorization", basic_authorization(checked.url.username, checked.url.password));
   }
-
-  bool has_accept = false, has_content_type = false, has_expect = false;
   for (const auto& [raw_name, value] : request.headers) {
     auto name = normalize_header_name(raw_name);
     if (!name) return name.take_error();
     if (!is_valid_header_value(value)) {
       return fw::make_error("invalid HTTP header value for `" + *name + "`");
     }
-    has_accept = has_accept || *name == "accept";
-    has_content_type = has_content_type || *name == "content-type";
-    has_expect = has_expect || *name == "expect";
+    checked.headers.emplace_back(std::move(*name), value);
+  }
+  if (request.body) checked.body = *request.body;
+  return checked;
+}
+
+Hop first_hop(const CheckedRequest& request) {
+  Hop hop{request.method, request.url, request.body};
+  if (!hop.body && hop.method.kind == MethodKind::Post) {
+    hop.body = std::string_view("");  // a POST states its length even when it has no body
+  }
+  if (hop.method.kind == MethodKind::Head) hop.body.reset();  // a HEAD request carries no body
+  return hop;
+}
+
+bool is_redirect_status(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+Hop redirected_hop(const Hop& previous, int status, url::Url location) {
+  const MethodKind kind = previous.method.kind;
+  const bool to_get = ((status == 301 || status == 302) && kind == MethodKind::Post) ||
+                      (status == 303 && kind != MethodKind::Get && kind != MethodKind::Head);
+  if (to_get) return Hop{HttpMethod{MethodKind::Get, "GET"}, std::move(location), std::nullopt};
+  return Hop{previous.method, std::move(location), previous.body};
+}
+
+fw::Result<ExchangePlan> plan_exchange(const CheckedRequest& request, const Hop& hop, const EnvLookup& env) {
+  if (hop.url.scheme != "http" && hop.url.scheme != "https") {
+    return fw::make_error("URL scheme `" + hop.url.scheme + "` is not supported");
+  }
+  ExchangePlan plan;
+  plan.method = hop.method;
+  plan.url = url::serialize(hop.url, {.include_credentials = false, .include_fragment = false});
+  plan.body = hop.body;
+
+  const bool first_origin = same_origin(hop.url, request.url);
+  for (const auto& [name, value] : request.headers) {
+    if (is_origin_bound(name) && !first_origin) continue;
     // curl drops "name:" with nothing after it; "name;" is its form for an empty value.
-    plan.header_lines.push_back(only_blanks(value) ? *name + ";" : *name + ": " + value);
+    plan.header_lines.push_back(only_blanks(value) ? name + ";" : name + ": " + value);
   }
-
-  if (target.scheme != "http" && target.scheme != "https") {
-    return fw::make_error("URL scheme `" + target.scheme + "` is not supported");
-  }
-
-  if (!has_accept) plan.header_lines.push_back("accept: */*");
-  if (request.body) {
-    plan.body = *request.body;
-  } else if (plan.method.kind == MethodKind::Post) {
-    plan.body = std::string_view("");  // a POST states its length even when it has no body
-  }
-  if (plan.method.kind == MethodKind::Head) plan.body.reset();  // a HEAD request carries no body
+  if (!has_header(request, "accept")) plan.header_lines.push_back("accept: */*");
   if (plan.body) {
     // curl would add these to a request with a body; the page sends what it needs.
-    if (!has_content_type) plan.header_lines.push_back("Content-Type:");
-    if (!has_expect) plan.header_lines.push_back("Expect:");
+    if (!has_header(request, "content-type")) plan.header_lines.push_back("Content-Type:");
+    if (!has_header(request, "expect")) plan.header_lines.push_back("Expect:");
   }
-  plan.proxy = select_proxy(env, target.scheme, url::hostname(target));
+  plan.proxy = select_proxy(env, hop.url.scheme, url::hostname(hop.url));
+
+  if (const std::size_t head = request_head_size(plan, hop.url); head > kMaxRequestHead) {
+    return fw::make_error("the request head would be " + std::to_string(head) +
+                          " bytes, more than the HTTP client's limit of " + std::to_string(kMaxRequestHead) +
+                          " bytes");
+  }
   return plan;
 }
 

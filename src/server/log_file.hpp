@@ -11,7 +11,8 @@ namespace kova_lib::server {
 
 class LogFile {
  public:
-  // Opens `path` for appending, creating it when missing; nothing on failure.
+  // Opens `path` for appending, creating it when missing. Nothing when it
+  // cannot be opened or is not a regular file (a FIFO, a device, a folder).
   static std::optional<LogFile> open_for_append(const std::filesystem::path& path);
 
   LogFile(LogFile&& other) noexcept;

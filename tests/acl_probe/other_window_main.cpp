@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/fatal.hpp"
+#include "gtk/platform.hpp"
 #include "lib/app_context.hpp"
 #include "lib/commands.hpp"
 #include "lib/plugins.hpp"
@@ -25,7 +26,7 @@ int main() {
   context.config.windows[0].label = "other";
   context.config.windows[0].visible = true;
 
-  auto app = builder.build(std::move(context));
+  auto app = builder.build(std::move(context), fw::gtk::make_backend());
   if (!app) fw::fatal("error while building the application: " + app.error().message);
   app->run([](const fw::AppHandle& handle, const fw::RunEvent& event) {
     if (std::holds_alternative<fw::run_event::ExitRequested>(event)) kova_lib::server::stop_sidecar(handle);

@@ -1,6 +1,9 @@
 #include "scratch_tree.hpp"
 
+#include <sys/inotify.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +58,24 @@ std::string ScratchTree::expand(const std::string& text) const {
     }
   }
   return out;
+}
+
+TreeWatch::TreeWatch(const ScratchTree& t) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  if (fd_ < 0) finding("cannot watch the scratch folder");
+  // The commands make files only, never folders, so these are all there are.
+  const uint32_t events = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
+                          IN_DELETE_SELF | IN_MOVE_SELF;
+  for (const std::string& dir : {t.root, t.home, t.home + "/docs", t.priv, t.outside, t.granted_dir, t.granted_dir + "/sub"})
+    if (::inotify_add_watch(fd_, dir.c_str(), events | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) finding("cannot watch " + dir);
+}
+
+TreeWatch::~TreeWatch() { ::close(fd_); }
+
+bool TreeWatch::changed() {
+  bool any = false;
+  alignas(inotify_event) char buffer[4096];
+  while (::read(fd_, buffer, sizeof buffer) > 0) any = true;
+  return any;
 }
 
 std::map<std::string, std::string> snapshot(const std::string& dir) {

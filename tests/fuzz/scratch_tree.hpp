@@ -19,6 +19,20 @@ struct ScratchTree {
   std::string expand(const std::string& text) const;
 };
 
+// Tells whether anything in the tree's folders changed: the costly snapshot
+// compares are left for the inputs that changed something.
+class TreeWatch {
+ public:
+  explicit TreeWatch(const ScratchTree& tree);
+  ~TreeWatch();
+  // Whether a file or folder was made, written, moved, removed or had its
+  // mode changed since the last call.
+  bool changed();
+
+ private:
+  int fd_ = -1;
+};
+
 // Every entry below `dir` (links not followed) with its kind and content.
 std::map<std::string, std::string> snapshot(const std::string& dir);
 

@@ -265,10 +265,9 @@ Result<Resolved> resolve(const std::vector<Json>& capabilities, const std::vecto
   std::sort(ordered.begin(), ordered.end(),
             [](const Json* a, const Json* b) { return a->at("identifier") < b->at("identifier"); });
 
+  // The catalogue has no manifest of the application's own commands, so the
+  // list holds nothing for them and no permission applies to them.
   Resolved out;
-  // The catalogue has no manifest of the application's own commands, so no
-  // permission applies to them.
-  out.app_commands = false;
   std::uint64_t next_scope = 1;
   for (const Json* cap : ordered) {
     const Json& c = *cap;
@@ -417,7 +416,6 @@ void render_table(std::ostringstream& o, const char* field,
 
 Json describe(const Resolved& r) {
   Json out = Json::object();
-  out["app_commands"] = r.app_commands;
   out["allowed"] = describe_grants(r.allowed);
   out["denied"] = describe_grants(r.denied);
   Json scopes = Json::object();
@@ -443,7 +441,6 @@ std::string render_cpp(const Resolved& r) {
        "  g.windows = std::move(windows);\n  g.webviews = std::move(webviews);\n  g.scope_id = scope;\n"
        "  return g;\n}\n\n}  // namespace\n\n"
        "fw::acl::Resolved resolved_access() {\n  fw::acl::Resolved r;\n";
-  o << "  r.app_commands = " << (r.app_commands ? "true" : "false") << ";\n";
   render_table(o, "allowed", r.allowed);
   render_table(o, "denied", r.denied);
   for (const auto& [id, s] : r.scopes)

@@ -78,11 +78,10 @@ void emit_window(std::ostream& o, const json& w) {
   if (w.contains("minHeight")) o << "    w.min_height = " << number(w["minHeight"]) << ";\n";
   const std::pair<const char*, const char*> flags[] = {
       {"center", "center"},         {"visible", "visible"},           {"create", "create"},
-      {"resizable", "resizable"},   {"maximizable", "maximizable"},   {"minimizable", "minimizable"},
-      {"closable", "closable"},     {"decorations", "decorations"},   {"focus", "focus"},
-      {"maximized", "maximized"},   {"fullscreen", "fullscreen"},     {"alwaysOnTop", "always_on_top"},
-      {"skipTaskbar", "skip_taskbar"}, {"dragDropEnabled", "drag_drop_enabled"},
-      {"zoomHotkeysEnabled", "zoom_hotkeys_enabled"}, {"incognito", "incognito"}};
+      {"resizable", "resizable"},   {"closable", "closable"},         {"decorations", "decorations"},
+      {"focus", "focus"},           {"maximized", "maximized"},       {"fullscreen", "fullscreen"},
+      {"alwaysOnTop", "always_on_top"}, {"skipTaskbar", "skip_taskbar"},
+      {"dragDropEnabled", "drag_drop_enabled"}};
   for (auto [key, field] : flags)
     if (w.contains(key)) o << "    w." << field << " = " << boolean(w[key].get<bool>()) << ";\n";
   for (auto& [key, value] : w.items()) {
@@ -106,9 +105,9 @@ std::string generate(const json& cfg) {
   o << "#include \"lib/app_context.hpp\"\n\n";
   o << "#include \"core/fatal.hpp\"\n";
   o << "#include \"core/origin.hpp\"\n";
-  o << "#include \"gtk/scripts.hpp\"\n";
+  o << "#include \"core/global_scripts.hpp\"\n";
   o << "#include \"config/generated_images.hpp\"\n";
-  o << "#if KOVA_HAVE_ACCESS_LIST\n#include \"config/access_list.hpp\"\n#endif\n\n";
+  o << "#include \"config/access_list.hpp\"\n\n";
   o << "namespace kova_lib {\n\n";
   o << "fw::Context build_app_context(fw::AssetTable assets) {\n";
   o << "  fw::Context ctx;\n  fw::Config& c = ctx.config;\n";
@@ -117,9 +116,6 @@ std::string generate(const json& cfg) {
   o << "  c.identifier = " << literal(text(cfg, "identifier")) << ";\n";
   for (const json& w : need(app, "windows")) emit_window(o, w);
   o << "  c.security.csp = " << literal(text(security, "csp")) << ";\n";
-  o << "  c.security.freeze_prototype = " << boolean(security.value("freezePrototype", false)) << ";\n";
-  o << "  c.security.asset_protocol = "
-    << boolean(security.value("assetProtocol", json::object()).value("enable", false)) << ";\n";
   o << "  c.with_global_api = " << boolean(app.value("withGlobalApi", false)) << ";\n";
   if (app.contains("trayIcon")) {
     const json& t = app["trayIcon"];
@@ -145,7 +141,7 @@ std::string generate(const json& cfg) {
   o << "  ctx.package.authors = " << literal(text(pkg, "authors")) << ";\n";
   o << "  ctx.package.description = " << literal(text(pkg, "description")) << ";\n";
   o << "  ctx.package.crate_name = " << literal(text(pkg, "packageName")) << ";\n";
-  o << "#if KOVA_HAVE_ACCESS_LIST\n  ctx.authority = fw::acl::Authority(kova_config::resolved_access());\n#endif\n";
+  o << "  ctx.authority = fw::acl::Authority(kova_config::resolved_access());\n";
   o << "  if (c.with_global_api) {\n";
   o << "    auto scripts = fw::global_api_scripts();\n";
   o << "    ctx.init_scripts.assign(scripts.begin(), scripts.end());\n  }\n";

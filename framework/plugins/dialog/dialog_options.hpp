@@ -8,7 +8,7 @@
 
 #include "core/json_describe.hpp"
 #include "core/result.hpp"
-#include "plugins/dialog/file_dialog.hpp"
+#include "core/file_dialog.hpp"
 
 namespace fw::dialog {
 

@@ -19,41 +19,40 @@ const Json& options_arg(const Invoke& call) {
   return found ? **found : none;
 }
 
+void open_chooser(const PluginCall& pc, Invoke call) {
+  auto request = parse_open_options(options_arg(call));
+  if (!request)
+    return call.resolver.reject(invalid_args_message("options", call.command, request.error().message));
+  bool multiple = request->dialog.multiple;
+  auto reach = request->dialog.kind == ChooserKind::OpenFolders && request->recursive ? GrantedPaths::Reach::Recursive
+                                                                                      : GrantedPaths::Reach::Exact;
+  // The grant outlives this call: the chooser answers later, from the loop.
+  pc.app.show_file_dialog(request->dialog, [app = pc.app, resolver = call.resolver, multiple,
+                                            reach](std::optional<std::vector<std::string>> picked) {
+    grant(app, picked, reach);
+    resolver.resolve(open_answer(picked, multiple));
+  });
+}
+
+void save_chooser(const PluginCall& pc, Invoke call) {
+  auto request = parse_save_options(options_arg(call));
+  if (!request)
+    return call.resolver.reject(invalid_args_message("options", call.command, request.error().message));
+  pc.app.show_file_dialog(*request, [app = pc.app, resolver = call.resolver](
+                                        std::optional<std::vector<std::string>> picked) {
+    grant(app, picked, GrantedPaths::Reach::Exact);
+    resolver.resolve(save_answer(picked));
+  });
+}
+
 }  // namespace
 
-fw::Plugin dialog_plugin_with(FileDialogPresenter presenter) {
+fw::Plugin dialog_plugin() {
   fw::Plugin plugin;
   plugin.name = "dialog";
   plugin.setup = [](const AppHandle& app, const Json&) { app.plugin_state().manage(GrantedPaths{}); };
-  plugin.invoke = [presenter](const PluginCall& pc, Invoke call) {
-    // The grants outlive this call: the chooser answers later, from the loop.
-    AppHandle app = pc.app;
-    InvokeResolver resolver = call.resolver;
-    if (pc.command == "open") {
-      auto request = parse_open_options(options_arg(call));
-      if (!request) return resolver.reject(invalid_args_message("options", call.command, request.error().message));
-      bool multiple = request->dialog.multiple;
-      auto reach = request->dialog.kind == ChooserKind::OpenFolders && request->recursive
-                       ? GrantedPaths::Reach::Recursive
-                       : GrantedPaths::Reach::Exact;
-      presenter(request->dialog, [app, resolver, multiple, reach](std::optional<std::vector<std::string>> picked) {
-        grant(app, picked, reach);
-        resolver.resolve(open_answer(picked, multiple));
-      });
-    } else if (pc.command == "save") {
-      auto request = parse_save_options(options_arg(call));
-      if (!request) return resolver.reject(invalid_args_message("options", call.command, request.error().message));
-      presenter(*request, [app, resolver](std::optional<std::vector<std::string>> picked) {
-        grant(app, picked, GrantedPaths::Reach::Exact);
-        resolver.resolve(save_answer(picked));
-      });
-    } else {
-      resolver.reject("unknown command " + std::string(pc.command) + " of plugin dialog");
-    }
-  };
+  plugin.commands = {{"open", open_chooser}, {"save", save_chooser}};
   return plugin;
 }
-
-fw::Plugin dialog_plugin() { return dialog_plugin_with(show_native_file_dialog); }
 
 }  // namespace fw::dialog

@@ -25,7 +25,9 @@ Result<unsigned> mode(const Json& options) {
   if (it == options.end() || it->is_null()) return 0666u;
   if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 07777)
     return make_error("option mode: " + invalid_type_message(*it, "file permission bits (0 to 0o7777)"));
-  return static_cast<unsigned>(it->get<std::int64_t>());
+  // Permission bits only: the page never makes a set-user-id, set-group-id
+  // or sticky file.
+  return static_cast<unsigned>(it->get<std::int64_t>()) & 0777u;
 }
 
 }  // namespace

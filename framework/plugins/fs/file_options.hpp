@@ -11,7 +11,7 @@ namespace fw::fs {
 
 struct OpenFlags {
   int flags = 0;
-  unsigned mode = 0666;  // for a file that is created; the umask still applies
+  unsigned mode = 0666;  // for a file that is created, at most 0777; the umask still applies
 };
 
 // `open`: {read, write, append, truncate, create, createNew, mode}. With none

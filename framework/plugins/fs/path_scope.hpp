@@ -15,7 +15,9 @@ namespace fw::fs {
 
 // The placeholders for this user: $HOME from the environment, else the
 // password database. Each alternative is a separate expansion (the home
-// folder as named and, when it differs, its canonical form).
+// folder as named and, when it differs, its canonical form). It reads the
+// environment, so it runs on the main thread: the plugin reads it once, while
+// the application is built.
 std::vector<Placeholders> current_placeholders();
 
 class PathScope {

@@ -39,8 +39,8 @@ Result<std::string> checked_path(const PluginCall& pc, const Invoke& call) {
   auto path = read_string_arg(call, "path");
   if (!path) return path.take_error();
   const FsState* state = pc.app.plugin_state().try_get<FsState>();
-  std::vector<Placeholders> placeholders = state ? state->placeholders : current_placeholders();
-  PathScope scope = PathScope::from_records(pc.scopes, placeholders);
+  if (!state) return make_error("the file plugin is not set up");
+  PathScope scope = PathScope::from_records(pc.scopes, state->placeholders);
   return check_path(*path, scope, pc.app.plugin_state().try_get<GrantedPaths>());
 }
 
@@ -74,11 +74,14 @@ Result<Json> open_file(const PluginCall& pc, const Invoke& call) {
   if (!options) return options.take_error();
   auto flags = open_flags(**options);
   if (!flags) return make_error(invalid_args_message("options", call.command, flags.error().message));
-  auto file = open_regular_file(*resolved, *flags);
-  if (!file) return file.take_error();
   FsState* state = pc.app.plugin_state().try_get<FsState>();
   if (!state) return make_error("the file plugin is not set up");
-  return Json(state->files.add(OpenFile{std::move(*file), *resolved}));
+  if (auto room = state->files.room_for(call.window_label); !room) return room.take_error();
+  auto file = open_regular_file(*resolved, *flags);
+  if (!file) return file.take_error();
+  auto rid = state->files.add(call.window_label, OpenFile{std::move(*file), *resolved});
+  if (!rid) return rid.take_error();
+  return Json(*rid);
 }
 
 Result<Json> write_open_file(const PluginCall& pc, const Invoke& call) {
@@ -89,18 +92,19 @@ Result<Json> write_open_file(const PluginCall& pc, const Invoke& call) {
   auto data = read_base64_arg(call, "data");
   if (!data) return data.take_error();
   FsState* state = pc.app.plugin_state().try_get<FsState>();
-  auto file = state ? state->files.find((*rid)->get<std::uint64_t>()) : nullptr;
+  auto file = state ? state->files.find(call.window_label, (*rid)->get<std::uint64_t>()) : nullptr;
   if (!file) return make_error("resource id " + (*rid)->dump() + " is invalid");
   if (auto w = write_all(file->fd.get(), data->data(), data->size(), file->path); !w) return w.take_error();
   return Json(data->size());
 }
 
-void invoke(const PluginCall& pc, Invoke call) {
-  Result<Json> result = make_error("unknown command " + std::string(pc.command) + " of plugin fs");
-  if (pc.command == "write_file") result = write_whole_file(pc, call, false);
-  else if (pc.command == "write_text_file") result = write_whole_file(pc, call, true);
-  else if (pc.command == "open") result = open_file(pc, call);
-  else if (pc.command == "write") result = write_open_file(pc, call);
+Result<Json> write_binary_file(const PluginCall& pc, const Invoke& call) { return write_whole_file(pc, call, false); }
+Result<Json> write_text_file(const PluginCall& pc, const Invoke& call) { return write_whole_file(pc, call, true); }
+
+// A command that answers at once with its result or its error's text.
+template <Result<Json> (*Command)(const PluginCall&, const Invoke&)>
+void answer(const PluginCall& pc, Invoke call) {
+  Result<Json> result = Command(pc, call);
   if (result) call.resolver.resolve(std::move(*result));
   else call.resolver.reject(result.error().message);
 }
@@ -114,7 +118,15 @@ fw::Plugin fs_plugin() {
     app.plugin_state().manage(FsState{OpenFiles{}, current_placeholders()});
     app.plugin_state().manage(GrantedPaths{});
   };
-  plugin.invoke = invoke;
+  plugin.commands = {
+      {"write_file", answer<write_binary_file>},
+      {"write_text_file", answer<write_text_file>},
+      {"open", answer<open_file>},
+      {"write", answer<write_open_file>},
+  };
+  plugin.page_ended = [](const AppHandle& app, const std::string& window_label) {
+    if (auto* state = app.plugin_state().try_get<FsState>()) state->files.release(window_label);
+  };
   return plugin;
 }
 

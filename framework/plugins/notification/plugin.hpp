@@ -1,6 +1,6 @@
 // The notification plugin. It is registered, but the program shows no
 // notification: its page commands (permissions.json) are never granted, so
-// the access check refuses them before they reach this plugin.
+// the access check refuses them, and the plugin serves none of them.
 #pragma once
 
 #include "core/app.hpp"

@@ -13,14 +13,17 @@
 
 namespace fw::shell {
 
-// Shared by the handle and the waiter. The waiter reaps the process only while
-// holding the mutex, so a kill under the same mutex never reaches another
-// process that was given the same id later.
+// Shared by the handle and the thread that follows the child. The child runs
+// under a keeper process (keeper_protocol.hpp); `control` is this side of the
+// socket to it.
 struct ProcessState {
-  explicit ProcessState(pid_t id) : pid(id) {}
-  const pid_t pid;
+  ProcessState(pid_t program, pid_t keeper_id, UniqueFd control_socket)
+      : pid(program), keeper(keeper_id), control(std::move(control_socket)) {}
+  const pid_t pid;     // the program
+  const pid_t keeper;  // its keeper, this process's own child
+  const UniqueFd control;
   std::mutex mutex;
-  bool ended = false;
+  bool ended = false;  // the keeper has ended and was reaped
 };
 
 class Child {
@@ -32,8 +35,9 @@ class Child {
 
   pid_t pid() const { return process_->pid; }
 
-  // Ends the process at once (SIGKILL). A child that has already ended counts
-  // as killed.
+  // Ends the process at once (SIGKILL), with its process group and every
+  // process that descends from it. A child whose tree has ended counts as
+  // killed.
   Result<void> kill();
 
  private:

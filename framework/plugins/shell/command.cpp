@@ -5,9 +5,7 @@
 namespace fw::shell {
 
 Result<Command> Command::sidecar(std::string_view name) {
-  auto executable = current_executable();
-  if (!executable) return executable.take_error();
-  auto program = program_beside(*executable, name, kExecutableExtension);
+  auto program = program_beside_executable(name);
   if (!program) return program.take_error();
   return Command{std::move(*program)};
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/errno_text.hpp"
 #include "plugins/shell/line_cutter.hpp"
 
 namespace fw::shell {
@@ -26,7 +27,7 @@ void read_output(UniqueFd pipe, OutputStream stream, Sender<CommandEvent> events
       int error = errno;
       if (error == EINTR) continue;
       std::string which = stream == OutputStream::Stdout ? "standard output" : "standard error";
-      events.send(event::Error{"reading the child's " + which + " failed: " + std::strerror(error)});
+      events.send(event::Error{"reading the child's " + which + " failed: " + errno_text(error)});
       return;
     }
     if (n == 0) break;

@@ -47,4 +47,10 @@ Result<std::filesystem::path> current_executable() {
   return cached;
 }
 
+Result<std::filesystem::path> program_beside_executable(std::string_view name) {
+  auto executable = current_executable();
+  if (!executable) return executable.take_error();
+  return program_beside(*executable, name, kExecutableExtension);
+}
+
 }  // namespace fw::shell

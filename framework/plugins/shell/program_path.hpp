@@ -25,4 +25,7 @@ Result<std::filesystem::path> program_beside(const std::filesystem::path& execut
 // This process's executable, links resolved; worked out once and reused.
 Result<std::filesystem::path> current_executable();
 
+// The program `name` beside this process's executable.
+Result<std::filesystem::path> program_beside_executable(std::string_view name);
+
 }  // namespace fw::shell

@@ -23,7 +23,11 @@ struct Spawned {
 // dropped, the output is still read (and discarded) so the child never blocks
 // on a full pipe.
 //
-// On Linux the child is killed when this process dies, however it dies.
+// On Linux the child leads a process group of its own under a keeper process
+// (keeper_protocol.hpp) that lies beside the executable. Its kill, or the end
+// of this process however it comes, ends the child and every process that
+// descends from it. The child starts with every signal at its default, none
+// blocked, and no descriptor above its three standard streams.
 Result<Spawned> spawn(const Command& command);
 
 }  // namespace fw::shell

@@ -13,7 +13,8 @@ Settings settings_from_config(const Json& config) {
 }
 
 fw::Plugin Builder::build() const {
-  fw::Plugin plugin{"updater", {}, {}};
+  fw::Plugin plugin;
+  plugin.name = "updater";
   plugin.setup = [](const AppHandle& app, const Json& config) {
     app.plugin_state().manage(settings_from_config(config));
   };

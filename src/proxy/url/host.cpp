@@ -1,9 +1,11 @@
 #include "proxy/url/host.hpp"
 
-#include <idn2.h>
+#include <unicode/uidna.h>
 
-#include <cstdlib>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "proxy/url/percent_encoding.hpp"
@@ -89,75 +91,86 @@ bool ends_in_a_number(std::string_view input) {
   return parse_ipv4_number(last).has_value();
 }
 
-// "UTF-8 decode without BOM": malformed sequences become U+FFFD.
-std::string repair_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    std::size_t good = length == 0 ? 0 : 1;
-    while (good > 0 && good < length && i + good < bytes.size()) {
-      const auto next = static_cast<unsigned char>(bytes[i + good]);
-      const unsigned char lo = good == 1 ? low : 0x80;
-      const unsigned char hi = good == 1 ? high : 0xBF;
-      if (next < lo || next > hi) break;
-      ++good;
-    }
-    if (length > 0 && good == length) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += good == 0 ? 1 : good;
-    }
-  }
-  return out;
-}
+// Error bits of UTS #46 that the URL Standard's processing does not check:
+// CheckHyphens and VerifyDnsLength are off for it.
+constexpr std::uint32_t kUncheckedIdnaErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                               UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                               UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
-struct FreeIdn2 {
-  void operator()(char* p) const { idn2_free(p); }
+struct CloseIdna {
+  void operator()(UIDNA* idna) const { uidna_close(idna); }
 };
 
-fw::Result<std::string> domain_to_ascii(const std::string& domain) {
+// Nontransitional UTS #46 with CheckBidi and CheckJoiners, without the
+// STD3 ASCII rules. An ICU instance may be used from many threads at once.
+const UIDNA* uts46() {
+  static const std::unique_ptr<UIDNA, CloseIdna> instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UIDNA, CloseIdna> idna(uidna_openUTS46(
+        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+        &status));
+    if (U_FAILURE(status)) idna.reset();
+    return idna;
+  }();
+  return instance.get();
+}
+
+std::string idna_error_text(std::uint32_t errors) {
+  static constexpr std::pair<std::uint32_t, const char*> kTexts[] = {
+      {UIDNA_ERROR_DISALLOWED, "a code point that is not allowed"},
+      {UIDNA_ERROR_PUNYCODE, "a label that is not valid Punycode"},
+      {UIDNA_ERROR_INVALID_ACE_LABEL, "an xn-- label that does not decode to a valid label"},
+      {UIDNA_ERROR_LEADING_COMBINING_MARK, "a label that starts with a combining mark"},
+      {UIDNA_ERROR_LABEL_HAS_DOT, "a label that holds a full stop"},
+      {UIDNA_ERROR_BIDI, "a label that breaks the bidirectional text rules"},
+      {UIDNA_ERROR_CONTEXTJ, "a zero-width joiner or non-joiner out of place"},
+  };
+  for (const auto& [bit, text] : kTexts) {
+    if ((errors & bit) != 0) return std::string("invalid international domain name: ") + text;
+  }
+  return "invalid international domain name";
+}
+
+// UTS #46 ToASCII over UTF-8; ill-formed UTF-8 becomes U+FFFD, which is not
+// allowed. The whole text is handed over with its length, NUL bytes included.
+fw::Result<std::string> idna_to_ascii(std::string_view domain) {
+  const UIDNA* idna = uts46();
+  if (idna == nullptr) return fw::make_error("international domain names are not available");
+  if (domain.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4)) {
+    return fw::make_error("host too long");
+  }
+  std::string out(domain.size() + 64, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t length =
+        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<std::int32_t>(domain.size()), out.data(),
+                               static_cast<std::int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
+      out.assign(static_cast<std::size_t>(length), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return fw::make_error(std::string("invalid international domain name: ") + u_errorName(status));
+    const auto errors = static_cast<std::uint32_t>(info.errors) & ~kUncheckedIdnaErrors;
+    if (errors != 0) return fw::make_error(idna_error_text(errors));
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+  }
+  return fw::make_error("invalid international domain name");
+}
+
+// An ASCII domain is only lowercased: ToASCII does not run on it.
+fw::Result<std::string> domain_to_ascii(std::string_view domain) {
   bool ascii = true;
   for (char c : domain) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  bool has_a_label = false;
-  if (ascii) {
-    for (std::string_view label : split_on_dots(domain)) {
-      if (label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
-          label[2] == '-' && label[3] == '-') {
-        has_a_label = true;
-      }
-    }
-  }
   std::string result;
-  if (ascii && !has_a_label) {
-    result = domain;
+  if (ascii) {
+    result.assign(domain);
     for (char& c : result) c = ascii_lower(c);
   } else {
-    char* raw = nullptr;
-    const int rc = idn2_to_ascii_8z(domain.c_str(), &raw, IDN2_NONTRANSITIONAL);
-    std::unique_ptr<char, FreeIdn2> owned(raw);
-    if (rc != IDN2_OK) {
-      return fw::make_error(std::string("invalid international domain name: ") + idn2_strerror(rc));
-    }
-    result = owned.get();
+    auto converted = idna_to_ascii(domain);
+    if (!converted) return converted.take_error();
+    result = std::move(*converted);
   }
   if (result.empty()) return fw::make_error("empty host");
   for (char c : result) {
@@ -338,7 +351,7 @@ fw::Result<Host> parse_host(std::string_view input, bool is_opaque) {
     append_percent_encoded(text, input, EncodeSet::C0Control);
     return Host{HostKind::Opaque, std::move(text)};
   }
-  auto ascii = domain_to_ascii(repair_utf8(percent_decode(input)));
+  auto ascii = domain_to_ascii(percent_decode(input));
   if (!ascii) return ascii.take_error();
   if (ends_in_a_number(*ascii)) {
     auto address = parse_ipv4(*ascii);

@@ -68,10 +68,32 @@ test('an unknown command is rejected with the exact text, as a string', async ()
   assert.deepEqual(r, { resolved: false, value: 'Command no_such_command not found', type: 'string' });
 });
 
-test('the window does not navigate away from the application', async () => {
-  await page.run({ op: 'navigate', url: 'http://localhost:3001/api/health' });
-  await new Promise((r) => setTimeout(r, 500));
-  const info = await page.run({ op: 'info' });
-  assert.equal(info.origin, 'app://localhost');
-  assert.equal(info.internals, 'object');
+test('the window does not navigate away from the application, not even to about:blank', async () => {
+  for (const url of ['http://localhost:3001/api/health', 'about:blank']) {
+    await page.run({ op: 'navigate', url });
+    await new Promise((r) => setTimeout(r, 500));
+    const info = await page.run({ op: 'info' });
+    assert.equal(info.href, 'app://localhost/index.html', url);
+    assert.equal(info.internals, 'object', url);
+  }
+});
+
+test('a message posted past the core script gets one answer, under the id it was sent with', async () => {
+  const cases = [
+    // Beyond 2^53 the id is answered as written, not as a rounded number.
+    ['{"id":18446744073709551615,"cmd":"app_version"}', 18446744073709551615,
+     ['{"id":18446744073709551615,"ok":true,"value":"2.0.0"}']],
+    ['{"id":-3,"cmd":"app_version\ud800","args":{"x":"\udfff"}}', -3,
+     ['{"id":-3,"ok":false,"value":"Command app_version\ufffd not found"}']],
+    // A lone surrogate in the text itself, not escaped: U+FFFD on the way.
+    ['{"id":44,"cmd":"app_version","args":{"x":"\ud800"}}', 44, ['{"id":44,"ok":true,"value":"2.0.0"}']],
+    ['{"id":41,"cmd":false}', 41, ['{"id":41,"ok":false,"value":"invalid command name: invalid type: boolean `false`, expected a string"}']],
+    // The native side takes no call without an integer id; the bridge rejects it here.
+    ['{"id":42.0,"cmd":"app_version"}', 42,
+     ['{"id":42,"ok":false,"value":"the command channel did not take the call: the message has no integer id"}']],
+    ['{"id":43,"cmd":"app_version"', 43, []],
+  ];
+  for (const [text, callId, answers] of cases) {
+    assert.deepEqual(await page.run({ op: 'post', text, callId }), { answers }, text);
+  }
 });

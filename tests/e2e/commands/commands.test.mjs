@@ -85,17 +85,46 @@ test('open_url without a readable "url" is rejected with the exact text and open
   assert.equal(calls(), 0);
 });
 
+test('every call is answered: lone surrogates read as U+FFFD, a name that is not a string is refused', async () => {
+  const refused = (value) => ({ settled: true, resolved: false, value, type: 'string' });
+  const cases = [
+    [{ cmd: 'app_version', args: { note: 'cut \ud83d' } }, { settled: true, resolved: true, value: '2.0.0' }],
+    [{ cmd: 'app_version', args: { ['\udfff']: ['\ud800\ud800'] } }, { settled: true, resolved: true, value: '2.0.0' }],
+    [{ cmd: 'app_version\udc00', args: {} }, refused('Command app_version\ufffd not found')],
+    [{ cmd: 5, args: {} }, refused('invalid command name: invalid type: integer `5`, expected a string')],
+    [{ cmd: null, args: {} }, refused('invalid command name: invalid type: null, expected a string')],
+    [{ cmd: { name: 'app_version' }, args: {} }, refused('invalid command name: invalid type: map, expected a string')],
+    [{ cmd: 'app_version', unsendable: true },
+     refused('the arguments of app_version cannot be sent: JSON.stringify cannot serialize BigInt.')],
+    [{ cmd: 'open_url', args: { url: 5, note: '\ud800' } },
+     refused('invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string')],
+  ];
+  for (const [call, expected] of cases) {
+    assert.deepEqual(await page.run({ op: 'settles', ...call }), expected, JSON.stringify(call));
+  }
+  const proxied = await page.run({ op: 'settles', cmd: 'proxy_request',
+    args: { req: { method: 'POST', url: 'http://127.0.0.1:9/', headers: {}, body: '\ud800' } } });
+  assert.equal(proxied.settled, true, JSON.stringify(proxied));
+});
+
+test('an address holding a NUL is never handed over cut short', async () => {
+  assert.deepEqual(await page.invoke('open_url', { url: 'https://example.com/a\u0000.evil' }), { resolved: true, value: null });
+  // Checked against everything recorded in the next test.
+});
+
 test('open_url hands the address to the default handler as one argument, byte for byte', async () => {
   const addresses = [
     'https://example.com/search?q="quoted"&a=1^2%20three%PATH% x',
     'mailto:accounts@example.com?subject=Invoice%20%2342%20%26%20GST&body=Dear%20Sir%2C%0A%0AAmount%3A%20%E2%82%B9100',
+    'https://example.com/\ud800',
   ];
   for (const url of addresses) {
     const before = calls();
     assert.deepEqual(await page.invoke('open_url', { url, other: { ignored: true } }), { resolved: true, value: null });
     await waitFor(() => calls() > before, { what: 'the handler to record' });
   }
-  assert.deepEqual(recorded(), addresses);
+  // A lone surrogate reaches the handler as U+FFFD; nothing else was opened.
+  assert.deepEqual(recorded(), [...addresses.slice(0, 2), 'https://example.com/\ufffd']);
 });
 
 test('an address with no registered program resolves with null', async () => {

@@ -131,21 +131,32 @@ export async function startDisplay({ wm = true } = {}) {
   };
 }
 
-// A scratch install: the program copied as `kova`, a server beside it as
-// `node-server`, and private per-user folders.
+export function copyExecutable(from, to) {
+  fs.copyFileSync(from, to);
+  fs.chmodSync(to, 0o755);
+}
+
+// The shell plugin's process keeper, which the build places beside every
+// program; a copy of a program needs one beside it too.
+const keeperOf = (exe) => path.join(path.dirname(exe), 'process-keeper');
+
+export function copyShell(exe, program) {
+  copyExecutable(exe, program);
+  copyExecutable(keeperOf(exe), keeperOf(program));
+}
+
+// A scratch install: the program copied as `kova`, its process keeper and a
+// server as `node-server` beside it (in the folder above, for a program in
+// `deps`), and private per-user folders.
 export function install({ exe = e2eExe, server = testServerScript, subdir = null } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'kova-e2e-'));
   const programDir = subdir ? path.join(root, subdir) : root;
   fs.mkdirSync(programDir, { recursive: true });
   const program = path.join(programDir, 'kova');
-  fs.copyFileSync(exe, program);
-  fs.chmodSync(program, 0o755);
-  if (server) {
-    const serverDir = subdir === 'deps' ? root : programDir;
-    const target = path.join(serverDir, 'node-server');
-    fs.copyFileSync(server, target);
-    fs.chmodSync(target, 0o755);
-  }
+  const besideDir = subdir === 'deps' ? root : programDir;
+  copyExecutable(exe, program);
+  copyExecutable(keeperOf(exe), path.join(besideDir, 'process-keeper'));
+  if (server) copyExecutable(server, path.join(besideDir, 'node-server'));
   const home = path.join(root, 'home');
   fs.mkdirSync(home, { recursive: true });
   return {
@@ -269,6 +280,21 @@ export const page = {
     return this.run({ op: 'invoke', cmd, args });
   },
 };
+
+// Whether process `pid` runs: it exists and is not a zombie waiting to be reaped.
+export function isRunning(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat[stat.lastIndexOf(')') + 2] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+// The signals process `pid` ignores, as /proc shows them: bit n-1 for signal n.
+export function ignoredSignals(pid) {
+  return BigInt(`0x${fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^SigIgn:\s*(\w+)/m)[1]}`);
+}
 
 // Whether any process still runs the given executable path.
 export function processesOf(executable) {

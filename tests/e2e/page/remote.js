@@ -60,20 +60,91 @@ const ops = {
       return { ok: false, error: String(error) };
     }
   },
-  eval: async () => {
+  // Text run as script: eval, or the Function constructor (how: 'Function').
+  eval: async ({ how = 'eval' }) => {
     try {
-      return { ran: true, value: eval('1 + 1') };
+      return { ran: true, value: how === 'Function' ? new Function('return 1 + 1')() : eval('1 + 1') };
     } catch (error) {
       return { ran: false, error: String(error) };
     }
   },
-  image: ({ src }) =>
+  image: ({ src }) => ops.load({ kind: 'image', url: src }).then(({ loaded }) => ({ loaded })),
+  // Loads an image, style sheet, script or font from `url`; `violated` names
+  // the policy directive that refused it, if one did.
+  load: ({ kind, url }) =>
     new Promise((resolve) => {
-      const img = new Image();
-      img.onload = () => resolve({ loaded: true });
-      img.onerror = () => resolve({ loaded: false });
-      img.src = src;
+      let violated = null;
+      const onViolation = (e) => { if (e.blockedURI === url) violated = e.effectiveDirective; };
+      document.addEventListener('securitypolicyviolation', onViolation);
+      const done = (loaded) => setTimeout(() => {
+        document.removeEventListener('securitypolicyviolation', onViolation);
+        resolve({ loaded, violated });
+      }, 50);
+      if (kind === 'font') {
+        new FontFace('probe', `url(${url})`).load().then(() => done(true), () => done(false));
+        return;
+      }
+      const element = kind === 'image' ? new Image()
+        : kind === 'style' ? Object.assign(document.createElement('link'), { rel: 'stylesheet' })
+        : document.createElement('script');
+      element.onload = () => { element.remove(); done(true); };
+      element.onerror = () => { element.remove(); done(false); };
+      if (kind === 'style') element.href = url; else element.src = url;
+      if (kind !== 'image') document.head.appendChild(element);
     }),
+  // A frame of the given kind; the page inside reports what it can reach of
+  // the command channel (frameReport below), or nothing when it never ran.
+  frame: ({ kind, wait = 2000 }) =>
+    new Promise((resolve) => {
+      const inner = '<script type="module" src="app://localhost/remote.js"></script>';
+      const frame = document.createElement('iframe');
+      if (kind === 'same-origin') frame.src = '/framed.html';
+      else if (kind === 'sandboxed') { frame.sandbox = 'allow-scripts'; frame.src = '/framed.html'; }
+      else if (kind === 'srcdoc') frame.srcdoc = inner;
+      else if (kind === 'data') frame.src = `data:text/html,${encodeURIComponent(inner)}`;
+      else if (kind === 'blob') frame.src = URL.createObjectURL(new Blob([inner], { type: 'text/html' }));
+      else if (kind === 'blank') frame.src = 'about:blank';
+      // One frame at a time, so any report is this frame's.
+      const onMessage = (e) => { if (e.data && e.data.kovaFrame) finish(e.data.kovaFrame); };
+      const timer = setTimeout(() => finish(null), wait);
+      function finish(report) {
+        clearTimeout(timer);
+        window.removeEventListener('message', onMessage);
+        frame.remove();
+        resolve({ report });
+      }
+      window.addEventListener('message', onMessage);
+      document.body.appendChild(frame);
+    }),
+  // Posts `text` to the channel as the core script would, bypassing it, and
+  // gives back the answers for `callId` that came before the answer to a
+  // later call of the core script.
+  post: async ({ text, callId }) => {
+    const answers = [];
+    const onAnswer = (e) => {
+      try {
+        const answer = JSON.parse(e.detail);
+        if (answer.id === callId) answers.push(e.detail);
+      } catch {}
+    };
+    document.addEventListener('fw:answer', onAnswer);
+    document.dispatchEvent(new CustomEvent('fw:invoke', { detail: text }));
+    try { await invoke('app_version'); } catch {}
+    document.removeEventListener('fw:answer', onAnswer);
+    return { answers };
+  },
+  // Calls `cmd` and says whether the call settled within `wait` ms; with
+  // `unsendable`, its arguments hold what JSON cannot carry (a BigInt).
+  settles: async ({ cmd, args, unsendable, wait = 5000 }) => {
+    if (unsendable) args = { amount: 10n };
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(() => resolve({ settled: false }), wait); });
+    const call = invoke(cmd, args).then((value) => ({ settled: true, resolved: true, value }),
+      (value) => ({ settled: true, resolved: false, value, type: typeof value }));
+    const result = await Promise.race([call, late]);
+    clearTimeout(timer);
+    return result;
+  },
   storageSet: async ({ key, value }) => {
     localStorage.setItem(key, value);
     return { stored: true };
@@ -110,4 +181,17 @@ async function loop() {
   }
 }
 
-loop();
+// Inside a frame the page only reports what it can reach of the channel.
+function frameReport() {
+  const report = {
+    internals: typeof window.__DESKTOP_INTERNALS__,
+    handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.fwipc),
+    answered: false,
+  };
+  document.addEventListener('fw:answer', () => { report.answered = true; });
+  document.dispatchEvent(new CustomEvent('fw:invoke', { detail: JSON.stringify({ id: 1, cmd: 'app_version', args: {} }) }));
+  setTimeout(() => parent.postMessage({ kovaFrame: report }, '*'), 300);
+}
+
+if (window.top === window) loop();
+else frameReport();

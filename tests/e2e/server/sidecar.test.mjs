@@ -7,12 +7,15 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import { startDisplay, install, launch, findWindow, waitFor, processesOf } from '../lib/harness.mjs';
+import {
+  startDisplay, install, launch, findWindow, waitFor, processesOf, isRunning, ignoredSignals,
+} from '../lib/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const servers = {
   output: path.join(here, 'servers', 'output.sh'),
   idle: path.join(here, 'servers', 'idle.js'),
+  report: path.join(here, 'servers', 'report.sh'),
   // What the build places beside the executable.
   standIn: path.join(process.env.KOVA_BUILD_DIR ?? '', 'src', 'node-server'),
 };
@@ -142,6 +145,65 @@ test('the stand-in server answers beside the program, and closing the window kil
     await finish(run);
   }
 });
+
+// The program's own end held back 10 s by a preload (hold_exit.c): the stop
+// at the exit request is then the only thing that can end the server before
+// the program is gone.
+test('closing the window ends the server while the program is still ending', async () => {
+  const hold = path.join(process.env.KOVA_BUILD_DIR ?? '', 'tests', 'e2e', 'hold_exit.so');
+  assert.ok(fs.existsSync(hold), `the build made ${hold}`);
+  const run = await start({ server: servers.idle }, { LD_PRELOAD: hold, KOVA_HOLD_EXIT_MS: '10000' });
+  try {
+    await waitForLog(run.dir, '[OUT] idle server', 'the server to start');
+    const serverPid = Number(fs.readFileSync(path.join(path.dirname(run.dir.program), 'server-up'), 'utf8'));
+    const id = await findWindow(x.env, run.app.pid);
+    execFileSync('wmctrl', ['-i', '-c', id], { env: x.env });
+    await waitFor(() => !isRunning(serverPid), { timeout: 8000, what: 'the server to be stopped' });
+    assert.ok(isRunning(run.app.pid), 'the program is still ending');
+    const end = await Promise.race([run.app.exited, sleep(20000, 'timed out', { ref: false })]);
+    assert.deepEqual(end, { code: 0, signal: null });
+  } finally {
+    await finish(run);
+  }
+});
+
+// The descriptors above 2 of process `pid` that stay open across exec.
+function keptAcrossExec(pid) {
+  const kept = [];
+  for (const fd of fs.readdirSync(`/proc/${pid}/fdinfo`).map(Number).filter((n) => n > 2)) {
+    try {
+      const flags = parseInt(fs.readFileSync(`/proc/${pid}/fdinfo/${fd}`, 'utf8').match(/^flags:\s*(\d+)/m)[1], 8);
+      if (!(flags & 0o2000000)) kept.push(fd);  // no O_CLOEXEC
+    } catch {}  // closed meanwhile
+  }
+  return kept;
+}
+
+// The program ignores SIGPIPE (GTK does) and holds descriptors that stay open
+// across exec; none of that reaches the server.
+test('the server starts with default signals, its standard streams only, an open stdin and a group of its own',
+  async () => {
+    const run = await start({ server: servers.report });
+    try {
+      const log = await waitForLog(run.dir, '[OUT] group ', 'the server\'s report');
+      const out = records(log).filter((r) => r.startsWith('[OUT] ')).map((r) => r.slice(6));
+      assert.deepEqual(out.filter((l) => l.startsWith('Sig')).sort(),
+        ['SigBlk:\t0000000000000000', 'SigIgn:\t0000000000000000']);
+      const fds = out.filter((l) => l.startsWith('fd ')).map((l) => l.split(' '))
+        .filter(([, , target]) => !/^\/proc\/\d+\/fd$/.test(target));  // the listing's own folder
+      assert.deepEqual(fds.map(([, fd, target]) => [fd, target.replace(/\d+/, 'N')]),
+        [['0', 'pipe:[N]'], ['1', 'pipe:[N]'], ['2', 'pipe:[N]']]);
+      assert.ok(out.includes('stdin is a pipe'));
+      assert.ok(out.includes('stdin after 0.5 s: 124 (124: still open)'), out.join('\n'));
+      const [, group, pid] = out.find((l) => l.startsWith('group ')).match(/^group (\d+), process (\d+)$/);
+      assert.equal(group, pid, 'the server leads its own process group');
+
+      assert.ok(ignoredSignals(run.app.pid) & (1n << 12n), 'the program ignores SIGPIPE');
+      assert.ok(keptAcrossExec(run.app.pid).length > 0, 'the program holds descriptors that stay open across exec');
+    } finally {
+      await finish(run);
+    }
+  });
 
 // The tray icon's window: the program's small window inside the system tray.
 function trayIconWindow(pid) {

@@ -53,30 +53,28 @@ Resolved sample() {
   return r;
 }
 
-TEST(AccessCheck, GrantsOnlyNamedCommandsForMatchingWindowContentAndNoDenial) {
+TEST(AccessCheck, GrantsOnlyNamedCommandsForMatchingWindowsAndNoDenial) {
   Authority authority(sample());
   struct Case {
     const char* command;
     Caller caller;
     bool allowed;
   } cases[] = {
-      {"plugin:fs|write_file", {"main", "main", true, {}}, true},
-      {"plugin:fs|write_file", {"tool-3", "tool-3", true, {}}, true},
-      {"plugin:fs|write_file", {"other", "other", true, {}}, false},
-      {"plugin:fs|write_file", {"main", "main", false, "https://evil.example/"}, false},
-      {"plugin:fs|write_file ", {"main", "main", true, {}}, false},
-      {"plugin:FS|write_file", {"main", "main", true, {}}, false},
-      {"plugin:fs|read_file", {"main", "main", true, {}}, false},
-      {"plugin:dialog|open", {"main", "main", true, {}}, true},
-      {"plugin:dialog|save", {"main", "main", true, {}}, false},
-      {"plugin:dialog|save", {"main", "main", false, "https://docs.example/page"}, true},
-      {"plugin:dialog|save", {"main", "main", false, "https://evil.example/page"}, false},
-      {"plugin:fs|remove", {"main", "main", true, {}}, false},  // denied beats the "*" grant
-      {"plugin:fs|remove", {"other", "other", true, {}}, true},
-      {"plugin:fs|exists", {"main", "panel", true, {}}, true},
-      {"plugin:fs|exists", {"panel", "main", true, {}}, false},
-      {"plugin:window|show", {"main", "main", true, {}}, false},
-      {"", {"main", "main", true, {}}, false},
+      {"plugin:fs|write_file", {"main", "main"}, true},
+      {"plugin:fs|write_file", {"tool-3", "tool-3"}, true},
+      {"plugin:fs|write_file", {"other", "other"}, false},
+      {"plugin:fs|write_file ", {"main", "main"}, false},
+      {"plugin:FS|write_file", {"main", "main"}, false},
+      {"plugin:fs|read_file", {"main", "main"}, false},
+      {"plugin:dialog|open", {"main", "main"}, true},
+      // Granted to remote content only: no call comes from there.
+      {"plugin:dialog|save", {"main", "main"}, false},
+      {"plugin:fs|remove", {"main", "main"}, false},  // denied beats the "*" grant
+      {"plugin:fs|remove", {"other", "other"}, true},
+      {"plugin:fs|exists", {"main", "panel"}, true},
+      {"plugin:fs|exists", {"panel", "main"}, false},
+      {"plugin:window|show", {"main", "main"}, false},
+      {"", {"main", "main"}, false},
   };
   for (const auto& c : cases) {
     auto result = authority.check(c.command, c.caller);
@@ -87,9 +85,20 @@ TEST(AccessCheck, GrantsOnlyNamedCommandsForMatchingWindowContentAndNoDenial) {
   }
 }
 
+TEST(AccessCheck, ARemoteDenialDoesNotTouchTheApplicationsOwnContent) {
+  Resolved r;
+  r.allowed["plugin:fs|write_file"] = {local_grant({"main"})};
+  Grant remote;
+  remote.context = ExecutionContext::Remote;
+  remote.remote_url_pattern = "*";
+  remote.windows = {"*"};
+  r.denied["plugin:fs|write_file"] = {remote};
+  EXPECT_TRUE(Authority(r).check("plugin:fs|write_file", {"main", "main"}).ok());
+}
+
 TEST(AccessCheck, ScopesAreThoseOfTheMatchingGrantsPlusThePluginsGlobalScope) {
   Authority authority(sample());
-  auto grants = authority.check("plugin:fs|write_file", {"main", "main", true, {}});
+  auto grants = authority.check("plugin:fs|write_file", {"main", "main"});
   ASSERT_TRUE(grants.ok());
   ASSERT_EQ(grants->size(), 1u);
   auto scopes = authority.scopes_for(*grants, "fs");
@@ -97,14 +106,14 @@ TEST(AccessCheck, ScopesAreThoseOfTheMatchingGrantsPlusThePluginsGlobalScope) {
   EXPECT_EQ(scopes[0], &authority.resolved().scopes.at(1));
   EXPECT_EQ(scopes[1], &authority.resolved().global_scopes.at("fs"));
 
-  auto dialog = authority.check("plugin:dialog|open", {"main", "main", true, {}});
+  auto dialog = authority.check("plugin:dialog|open", {"main", "main"});
   ASSERT_TRUE(dialog.ok());
   EXPECT_TRUE(authority.scopes_for(*dialog, "dialog").empty());
 }
 
 TEST(AccessCheck, AnEmptyAuthorityRefusesEverything) {
   Authority authority;
-  EXPECT_FALSE(authority.check("plugin:dialog|open", {"main", "main", true, {}}).ok());
+  EXPECT_FALSE(authority.check("plugin:dialog|open", {"main", "main"}).ok());
 }
 
 }  // namespace

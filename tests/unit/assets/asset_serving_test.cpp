@@ -22,7 +22,6 @@ class FakeAssets final : public fw::AssetProvider {
   std::map<std::string, Bytes, std::less<>> files;
   std::vector<fw::CspHash> hashes;
 
-  void setup() override {}
   std::optional<Bytes> get(std::string_view key) const override {
     auto it = files.find(key);
     if (it == files.end()) return std::nullopt;

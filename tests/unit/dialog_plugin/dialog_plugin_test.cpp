@@ -6,13 +6,15 @@
 #include "core/granted_paths.hpp"
 #include "plugins/dialog/dialog_options.hpp"
 #include "plugins/dialog/plugin.hpp"
+#include "support/fake_backend.hpp"
+#include "support/recording_resolver.hpp"
 
 namespace {
 
 using fw::Json;
-using fw::dialog::ChooserKind;
-using fw::dialog::FileDialogDone;
-using fw::dialog::FileDialogRequest;
+using fw::ChooserKind;
+using fw::FileDialogDone;
+using fw::FileDialogRequest;
 
 TEST(DialogOptions, OpenAndSaveOptionsAsThePageSendsThem) {
   auto open = fw::dialog::parse_open_options(Json::parse(R"({
@@ -56,79 +58,72 @@ TEST(DialogOptions, AnswersAreNullAPathOrAList) {
   EXPECT_EQ(fw::dialog::save_answer(std::nullopt), Json(nullptr));
 }
 
+// The plugin in an application on a fake platform, whose choosers wait for
+// the test to answer them.
 class DialogPlugin : public ::testing::Test {
  protected:
   DialogPlugin() {
     root = std::filesystem::temp_directory_path() / ("kova-dialog-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "folder" / "sub");
     root = std::filesystem::canonical(root);
-    plugin.setup(app, Json::object());
+    auto built = fw::Builder::default_builder().plugin(plugin).build(fw::Context{}, kova_test::fake_backend(platform));
+    EXPECT_TRUE(built.ok());
+    app.emplace(std::move(*built));
   }
   ~DialogPlugin() override { std::filesystem::remove_all(root); }
 
-  struct Answer {
-    bool answered = false, ok = false;
-    Json value;
-  };
-  std::shared_ptr<Answer> call(const std::string& command, Json args) {
-    auto answer = std::make_shared<Answer>();
-    fw::InvokeResolver resolver([answer](bool ok, std::string text) {
-    auto value = fw::Json::parse(text);
-      answer->answered = true;
-      answer->ok = ok;
-      answer->value = std::move(value);
-    });
-    plugin.invoke(fw::PluginCall{app, command, {}}, fw::Invoke{"plugin:dialog|" + command, std::move(args), resolver, "main"});
-    return answer;
+  std::shared_ptr<kova_test::RecordedAnswer> call(const std::string& command, Json args) {
+    auto c = kova_test::recorded_call("plugin:dialog|" + command, std::move(args));
+    fw::AppHandle handle = app->handle();
+    fw::run_plugin_command(plugin, fw::PluginCall{handle, command, {}}, std::move(c.invoke));
+    return c.answer;
   }
   bool granted(const std::filesystem::path& p) {
-    return app.plugin_state().try_get<fw::GrantedPaths>()->covers(p.string());
+    return app->handle().plugin_state().try_get<fw::GrantedPaths>()->covers(p.string());
   }
+  const std::vector<FileDialogRequest>& requests() const { return platform->dialogs; }
+  std::vector<FileDialogDone>& pending() { return platform->pending_dialogs; }
 
   std::filesystem::path root;
-  std::vector<FileDialogRequest> requests;
-  std::vector<FileDialogDone> pending;
-  fw::AppHandle app{std::make_shared<fw::AppInner>()};
-  fw::Plugin plugin = fw::dialog::dialog_plugin_with([this](const FileDialogRequest& r, FileDialogDone done) {
-    requests.push_back(r);
-    pending.push_back(std::move(done));
-  });
+  std::shared_ptr<kova_test::FakePlatform> platform = std::make_shared<kova_test::FakePlatform>();
+  fw::Plugin plugin = fw::dialog::dialog_plugin();
+  std::optional<fw::App> app;
 };
 
 TEST_F(DialogPlugin, TheAnswerWaitsForTheUserAndCancelIsNull) {
   auto a = call("save", {{"options", {{"title", "Export"}}}});
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].kind, ChooserKind::Save);
-  EXPECT_EQ(requests[0].title, "Export");
+  ASSERT_EQ(requests().size(), 1u);
+  EXPECT_EQ(requests()[0].kind, ChooserKind::Save);
+  EXPECT_EQ(requests()[0].title, "Export");
   EXPECT_FALSE(a->answered);
-  pending[0](std::nullopt);
+  pending()[0](std::nullopt);
   EXPECT_TRUE(a->ok);
   EXPECT_TRUE(a->value.is_null());
 }
 
 TEST_F(DialogPlugin, EachPickIsGrantedForTheRun) {
   auto save = call("save", {{"options", Json::object()}});
-  pending.back()(std::vector<std::string>{(root / "out.csv").string()});
+  pending().back()(std::vector<std::string>{(root / "out.csv").string()});
   EXPECT_EQ(save->value, Json((root / "out.csv").string()));
   EXPECT_TRUE(granted(root / "out.csv"));
   EXPECT_FALSE(granted(root / "other.csv"));
 
   auto files = call("open", {{"options", {{"multiple", true}}}});
-  pending.back()(std::vector<std::string>{(root / "a.csv").string(), (root / "b.csv").string()});
+  pending().back()(std::vector<std::string>{(root / "a.csv").string(), (root / "b.csv").string()});
   EXPECT_EQ(files->value, Json::parse("[\"" + (root / "a.csv").string() + "\", \"" + (root / "b.csv").string() + "\"]"));
   EXPECT_TRUE(granted(root / "a.csv") && granted(root / "b.csv"));
 
   auto folder = call("open", {{"options", {{"directory", true}}}});
-  pending.back()(std::vector<std::string>{(root / "folder").string()});
+  pending().back()(std::vector<std::string>{(root / "folder").string()});
   EXPECT_EQ(folder->value, Json((root / "folder").string()));
   EXPECT_TRUE(granted(root / "folder"));
   EXPECT_FALSE(granted(root / "folder" / "x.txt"));
 
   auto recursive = call("open", {{"options", {{"directory", true}, {"recursive", true}}}});
-  pending.back()(std::vector<std::string>{(root / "folder" / "sub").string()});
+  pending().back()(std::vector<std::string>{(root / "folder" / "sub").string()});
   EXPECT_TRUE(granted(root / "folder" / "sub" / "deep" / "x.txt"));
   EXPECT_FALSE(granted(root / "folder" / "y.txt"));
-  EXPECT_EQ(requests.back().kind, ChooserKind::OpenFolders);
+  EXPECT_EQ(requests().back().kind, ChooserKind::OpenFolders);
 }
 
 TEST_F(DialogPlugin, BadOptionsAndOtherCommandsAreRefusedWithoutAChooser) {
@@ -139,7 +134,8 @@ TEST_F(DialogPlugin, BadOptionsAndOtherCommandsAreRefusedWithoutAChooser) {
             std::string::npos);
   auto message = call("message", {{"message", "hi"}});
   EXPECT_FALSE(message->ok);
-  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(message->value, "unknown command message of plugin dialog");
+  EXPECT_TRUE(requests().empty());
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ TEST(OpenOptions, MapToOpenFlags) {
   EXPECT_EQ(m->mode, 0600u);
 }
 
+TEST(OpenOptions, ModeKeepsOnlyThePermissionBits) {
+  for (auto [given, kept] : {std::pair{06755u, 0755u}, {04700u, 0700u}, {01777u, 0777u}, {07777u, 0777u}, {0644u, 0644u}}) {
+    Json options = {{"write", true}, {"create", true}, {"mode", given}};
+    auto open = fw::fs::open_flags(options);
+    auto write = fw::fs::write_file_flags(options);
+    ASSERT_TRUE(open && write) << given;
+    EXPECT_EQ(open->mode, kept) << given;
+    EXPECT_EQ(write->mode, kept) << given;
+  }
+}
+
 TEST(OpenOptions, RefusesContradictionsAndWrongTypes) {
   for (const char* options : {R"({"create": true})", R"({"truncate": true})", R"({"read": true, "createNew": true})",
                               R"({"append": true, "truncate": true})", R"({"write": "yes"})", R"({"mode": -1})",

@@ -6,8 +6,11 @@
 
 #include "core/app.hpp"
 #include "core/granted_paths.hpp"
+#include "plugins/fs/open_files.hpp"
 #include "plugins/fs/plugin.hpp"
 #include "scratch_tree.hpp"
+#include "support/fake_backend.hpp"
+#include "support/recording_resolver.hpp"
 
 namespace {
 
@@ -15,42 +18,40 @@ using fs_test::read_file;
 using fs_test::ScratchTree;
 using fw::Json;
 
-struct Answer {
-  bool ok = false;
-  Json value;
-};
-
 class FsCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* old = std::getenv("HOME");
     saved_home_ = old ? old : "";
     ::setenv("HOME", tree.home.c_str(), 1);
-    plugin.setup(app, Json::object());
+    // The plugin reads the home folder while the application is built.
+    auto built = fw::Builder::default_builder().plugin(plugin).build(fw::Context{}, kova_test::fake_backend(platform_));
+    ASSERT_TRUE(built.ok());
+    app_.emplace(std::move(*built));
   }
   void TearDown() override { ::setenv("HOME", saved_home_.c_str(), 1); }
 
-  Answer call(const std::string& command, Json args) {
-    auto answer = std::make_shared<Answer>();
-    auto answered = std::make_shared<bool>(false);
-    fw::InvokeResolver resolver([answer, answered](bool ok, std::string text) {
-    auto value = fw::Json::parse(text);
-      *answered = true;
-      answer->ok = ok;
-      answer->value = std::move(value);
-    });
-    fw::PluginCall pc{app, command, {&record}};
-    plugin.invoke(pc, fw::Invoke{"plugin:fs|" + command, std::move(args), resolver, "main"});
-    EXPECT_TRUE(*answered) << command;
-    return *answer;
+  fw::AppHandle app() const { return app_->handle(); }
+
+  struct Answer {
+    bool ok = false;
+    Json value;
+  };
+  Answer call(const std::string& command, Json args, const std::string& window = "main") {
+    auto c = kova_test::recorded_call("plugin:fs|" + command, std::move(args), window);
+    fw::AppHandle handle = app();
+    fw::run_plugin_command(plugin, fw::PluginCall{handle, command, {&record}}, std::move(c.invoke));
+    EXPECT_TRUE(c.answer->answered) << command;
+    return Answer{c.answer->ok, c.answer->value};
   }
 
   ScratchTree tree;
   fw::acl::ScopeRecord record{{Json{{"path", "$HOME/**"}}}, {}};
-  fw::AppHandle app{std::make_shared<fw::AppInner>()};
   fw::Plugin plugin = fw::fs::fs_plugin();
 
  private:
+  std::shared_ptr<kova_test::FakePlatform> platform_ = std::make_shared<kova_test::FakePlatform>();
+  std::optional<fw::App> app_;
   std::string saved_home_;
 };
 
@@ -151,11 +152,64 @@ TEST_F(FsCommands, ClearTextsForBadArgumentsAndFailedWrites) {
 TEST_F(FsCommands, PathsGrantedDuringTheRunMayBeWritten) {
   const auto target = tree.outside / "picked.txt";
   EXPECT_FALSE(call("write_text_file", {{"path", target.string()}, {"data", "x"}}).ok);
-  auto* granted = app.plugin_state().try_get<fw::GrantedPaths>();
+  auto* granted = app().plugin_state().try_get<fw::GrantedPaths>();
   ASSERT_NE(granted, nullptr);
   granted->allow(target.string(), fw::GrantedPaths::Reach::Exact);
   EXPECT_TRUE(call("write_text_file", {{"path", target.string()}, {"data", "x"}}).ok);
   EXPECT_EQ(read_file(target), "x");
+}
+
+TEST_F(FsCommands, NoSetIdOrStickyBitFromThePage) {
+  const auto file = tree.home / "tool";
+  const auto opened = tree.home / "opened";
+  ASSERT_TRUE(call("write_text_file", {{"path", file.string()}, {"data", "#!/bin/sh\n"}, {"options", {{"mode", 06755}}}}).ok);
+  ASSERT_TRUE(call("open", {{"path", opened.string()}, {"options", {{"write", true}, {"createNew", true}, {"mode", 07700}}}}).ok);
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07000, 0u);
+  EXPECT_EQ(st.st_mode & 0700, 0700u);
+  ASSERT_EQ(::stat(opened.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+int open_descriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST_F(FsCommands, APageHoldsBoundedFilesAndLosesThemWhenItEnds) {
+  const int before = open_descriptors();
+  auto open = [&](const std::string& name, const std::string& window = "main") {
+    return call("open", {{"path", (tree.home / name).string()}, {"options", {{"write", true}, {"create", true}}}}, window);
+  };
+  std::vector<Json> rids;
+  for (std::size_t i = 0; i < fw::fs::kMaxOpenFilesPerPage; ++i) {
+    auto a = open("f" + std::to_string(i));
+    ASSERT_TRUE(a.ok) << i << ": " << a.value;
+    rids.push_back(a.value);
+  }
+  auto refused = open("one-too-many");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "the page already holds 256 open files, the most it may; they are closed when the page reloads");
+  EXPECT_FALSE(std::filesystem::exists(tree.home / "one-too-many"));
+  // The rest of the program still has descriptors: whole-file writes go on,
+  // and another window's page has a bound of its own.
+  EXPECT_TRUE(call("write_text_file", {{"path", (tree.home / "saved.txt").string()}, {"data", "x"}}).ok);
+  auto other = open("other-window", "second");
+  ASSERT_TRUE(other.ok);
+  EXPECT_FALSE(call("write", {{"rid", other.value}, {"data", "QQ=="}}).ok) << "a page wrote to another page's file";
+  EXPECT_TRUE(call("write", {{"rid", other.value}, {"data", "QQ=="}}, "second").ok);
+
+  plugin.page_ended(app(), "main");
+  EXPECT_EQ(open_descriptors(), before + 1);  // the second window's file
+  auto stale = call("write", {{"rid", rids.front()}, {"data", "QQ=="}});
+  EXPECT_FALSE(stale.ok);
+  EXPECT_NE(stale.value.get<std::string>().find("is invalid"), std::string::npos) << stale.value;
+  EXPECT_TRUE(open("after-reload").ok);
+  plugin.page_ended(app(), "main");
+  plugin.page_ended(app(), "second");
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST_F(FsCommands, AFifoInHomeDoesNotHoldUpTheCall) {

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
-#include "core/json_describe.hpp"
 #include "encoding/decoder.hpp"
+#include "test_data.hpp"
 
 namespace kova_lib::proxy {
 namespace {
@@ -32,10 +30,7 @@ TEST(CharsetLabel, FromAPrintableParsableContentTypeOnly) {
 
 // The web-platform-tests cases carry the encoding that the label names.
 TEST(CharsetLabel, AgreesWithTheWebPlatformTestsEncodings) {
-  std::ifstream in(std::string(KOVA_PROXY_TEST_DATA) + "/mime-types.json", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  for (const auto& c : fw::Json::parse(text.str())) {
+  for (const auto& c : testing::load_test_data("mime-types.json")) {
     if (!c.is_object() || !c.contains("encoding")) continue;
     const std::string input = c["input"].get<std::string>();
     const bool printable = std::all_of(input.begin(), input.end(), [](char ch) {

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
+#include "support/recording_resolver.hpp"
 #include "test_server.hpp"
 
 namespace kova_lib::proxy {
@@ -16,32 +15,12 @@ using namespace std::chrono_literals;
 using testing::NodeServer;
 using testing::NoProxyEnvironment;
 
-// The answer of one call, as the page would get it.
-struct Answer {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool answered = false;
-  bool ok = false;
-  fw::Json value;
-
-  bool wait(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, limit, [&] { return answered; });
-  }
-};
+using Answer = kova_test::RecordedAnswer;
 
 std::shared_ptr<Answer> start(fw::InvokeBody body) {
-  auto answer = std::make_shared<Answer>();
-  fw::InvokeResolver resolver([answer](bool ok, std::string text) {
-    auto value = fw::Json::parse(text);
-    std::lock_guard lock(answer->mutex);
-    answer->answered = true;
-    answer->ok = ok;
-    answer->value = std::move(value);
-    answer->changed.notify_all();
-  });
-  start_proxy_request(fw::Invoke{"proxy_request", std::move(body), std::move(resolver), "main"});
-  return answer;
+  auto call = kova_test::recorded_call("proxy_request", std::move(body));
+  start_proxy_request(std::move(call.invoke));
+  return call.answer;
 }
 
 fw::Json request_to(const std::string& url) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "proxy/exchange_plan.hpp"
+#include "proxy/request_head.hpp"
 #include "test_certificates.hpp"
 #include "test_server.hpp"
 
@@ -15,6 +17,19 @@ using testing::NodeServer;
 using testing::NoProxyEnvironment;
 using testing::ScopedEnv;
 using testing::TestCertificates;
+
+std::string hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (char c : bytes) {
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 0xF];
+  }
+  return out;
+}
+
+// A server path that answers 302 with exactly these Location bytes.
+std::string redirect_to(std::string_view location) { return "/location?hex=" + hex(location); }
 
 class Forwarder : public ::testing::Test {
  protected:
@@ -143,7 +158,130 @@ TEST_F(Forwarder, FollowsTenRedirectsButNotEleven) {
   const std::string eleven = server_.url("/redirect/11");
   auto failed = call("GET", eleven);
   ASSERT_FALSE(failed.ok());
-  EXPECT_TRUE(failed.error().message.starts_with("Request to " + eleven + " failed: ")) << failed.error().message;
+  EXPECT_EQ(failed.error().message, "Request to " + eleven + " failed: Maximum (10) redirects followed");
+}
+
+TEST_F(Forwarder, OnlyRedirectStatusesAreFollowed) {
+  for (int status : {300, 301, 302, 303, 304, 305, 306, 307, 308, 399}) {
+    auto response = call("GET", server_.url("/status/" + std::to_string(status) + "?location=/redirect/0&body=own"));
+    ASSERT_TRUE(response.ok()) << status << ": " << response.error().message;
+    if (is_redirect_status(status)) {
+      EXPECT_EQ(response->status, 200) << status;
+      EXPECT_EQ(response->body, "arrived") << status;
+    } else {
+      EXPECT_EQ(response->status, status);
+      EXPECT_EQ(response->body, status == 304 ? "" : "own") << status;
+    }
+  }
+}
+
+TEST_F(Forwarder, RedirectKeepsOrDropsMethodAndBodyAsBrowsersDo) {
+  const struct {
+    const char* method;
+    int status;
+    const char* method_after;
+    const char* body_after;
+  } cases[] = {
+      {"POST", 301, "GET", ""},       {"POST", 302, "GET", ""},      {"POST", 303, "GET", ""},
+      {"POST", 307, "POST", "data"},  {"POST", 308, "POST", "data"}, {"PUT", 302, "PUT", "data"},
+      {"PUT", 303, "GET", ""},        {"purge", 307, "purge", "data"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = "/status/" + std::to_string(c.status) + "?location=/echo";
+    auto response = call(c.method, server_.url(path), {{"Content-Type", "text/plain"}}, std::string("data"));
+    ASSERT_TRUE(response.ok()) << c.method << " " << c.status << ": " << response.error().message;
+    const auto echoed = fw::Json::parse(response->body);
+    EXPECT_EQ(echoed["method"], c.method_after) << c.method << " " << c.status;
+    EXPECT_EQ(echoed["body"], c.body_after) << c.method << " " << c.status;
+    const bool has_body = std::string(c.body_after) == "data";
+    EXPECT_EQ(values_of(echoed, "content-length"), has_body ? std::vector<std::string>{"4"} : std::vector<std::string>{})
+        << c.method << " " << c.status;
+  }
+}
+
+TEST_F(Forwarder, CredentialsGoOnlyToThePagesOrigin) {
+  NodeServer other("http_server.js", {"127.0.0.2"}, "127.0.0.2");
+  const std::string port = std::to_string(server_.port());
+  const std::vector<std::pair<std::string, std::string>> headers{{"Cookie", "s=1"}, {"X-Other", "kept"}};
+  const std::string same = "http://u:pw@127.0.0.1:" + port + redirect_to("/echo");
+  auto kept = call("GET", same, headers);
+  ASSERT_TRUE(kept.ok()) << kept.error().message;
+  const auto at_origin = fw::Json::parse(kept->body);
+  EXPECT_EQ(values_of(at_origin, "authorization"), std::vector<std::string>{"Basic dTpwdw=="});
+  EXPECT_EQ(values_of(at_origin, "cookie"), std::vector<std::string>{"s=1"});
+
+  for (const std::string& elsewhere : {other.url("/echo"), "http://localhost:" + port + "/echo"}) {
+    auto moved = call("GET", "http://u:pw@127.0.0.1:" + port + redirect_to(elsewhere), headers);
+    ASSERT_TRUE(moved.ok()) << moved.error().message;
+    const auto away = fw::Json::parse(moved->body);
+    EXPECT_TRUE(values_of(away, "authorization").empty()) << elsewhere << ": " << away.dump();
+    EXPECT_TRUE(values_of(away, "cookie").empty()) << elsewhere << ": " << away.dump();
+    EXPECT_EQ(values_of(away, "x-other"), std::vector<std::string>{"kept"}) << elsewhere;
+  }
+}
+
+TEST_F(Forwarder, RedirectToAnUnusableLocationFails) {
+  const std::string port = std::to_string(server_.port());
+  for (const std::string& location :
+       {"ftp://127.0.0.1:" + port + "/echo", "http://127.0.0.1%00.\xC3\xBC.example:" + port + "/echo",
+        std::string("http://\xC3\xBC.evil%00.good.com/"), std::string("http://[::1/")}) {
+    const std::string url = server_.url(redirect_to(location));
+    auto response = call("GET", url);
+    ASSERT_FALSE(response.ok()) << location << " gave " << response->status << " " << response->body;
+    EXPECT_TRUE(response.error().message.starts_with("Request to " + url + " failed: ")) << response.error().message;
+  }
+  EXPECT_EQ(connections(), 4) << "nothing was sent after the redirects";
+}
+
+TEST_F(Forwarder, NulInTheHostFailsBeforeAnyConnection) {
+  const std::string port = std::to_string(server_.port());
+  for (const std::string& url : {"http://127.0.0.1%00.\xC3\xBC.example:" + port + "/echo",
+                                std::string("http://\xC3\xBC.evil%00.good.com/"),
+                                "http://127.0.0.1%00:" + port + "/echo"}) {
+    auto response = call("GET", url);
+    ASSERT_FALSE(response.ok()) << url;
+    EXPECT_TRUE(response.error().message.starts_with("Request to " + url + " failed: ")) << response.error().message;
+  }
+  EXPECT_EQ(connections(), 0);
+}
+
+// The estimate of curl's request buffer is exact at the limit: a head of the
+// limit goes out, one byte more is refused with the limit, not "Out of memory".
+TEST_F(Forwarder, RequestHeadUpToTheClientsLimitIsSentAndBeyondItRefused) {
+  const std::string url = server_.url("/echo");
+  auto padded = [&](std::size_t pad) {
+    return ProxyRequest{"PUT", url, {{"x-pad", std::string(pad, 'p')}}, std::string("small body")};
+  };
+  const ProxyRequest probe = padded(1);
+  auto checked = check_request(probe, *parse_http_method("PUT"));
+  ASSERT_TRUE(checked.ok());
+  auto plan = plan_exchange(*checked, first_hop(*checked), [](std::string_view) { return std::nullopt; });
+  ASSERT_TRUE(plan.ok());
+  const std::size_t pad = 1 + kMaxRequestHead - request_head_size(*plan, checked->url);
+
+  const auto at_limit = forward(padded(pad));
+  ASSERT_TRUE(at_limit.ok()) << at_limit.error().message.substr(0, 300);
+  const auto echoed = fw::Json::parse(at_limit->body);
+  EXPECT_EQ(values_of(echoed, "x-pad"), std::vector<std::string>{std::string(pad, 'p')});
+  EXPECT_EQ(echoed["body"], "small body");
+
+  const int before = connections();
+  const auto over = forward(padded(pad + 1));
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().message, "Request to " + url + " failed: the request head would be " +
+                                      std::to_string(kMaxRequestHead + 1) +
+                                      " bytes, more than the HTTP client's limit of " +
+                                      std::to_string(kMaxRequestHead) + " bytes");
+  const std::string big(1100 * 1000, 'a');
+  for (const ProxyRequest& request : {ProxyRequest{big, url, {}, std::nullopt},
+                                      ProxyRequest{"GET", url, {{"x-big", big}}, std::nullopt},
+                                      ProxyRequest{"GET", url + "?" + std::string(8 * 1000 * 1000, 'q'), {}, std::nullopt}}) {
+    const auto refused = forward(request);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().message.starts_with("Request to " + request.url + " failed: the request head would be "))
+        << refused.error().message.substr(0, 300);
+  }
+  EXPECT_EQ(connections(), before + 1) << "only the connections() call itself";
 }
 
 TEST_F(Forwarder, SendsThePageHeadersAndNothingOfItsOwn) {
@@ -203,6 +341,33 @@ TEST_F(Forwarder, UpperCaseHttpProxyIsHonoured) {
     EXPECT_TRUE(values_of(echo("GET"), "x-forwarded-by").empty());
   }
   EXPECT_TRUE(values_of(echo("GET"), "x-forwarded-by").empty());
+}
+
+// With no_proxy naming 127.0.0.1, a chain that crosses between 127.0.0.1 and
+// 127.0.0.2 goes through the proxy exactly for the 127.0.0.2 hops.
+TEST_F(Forwarder, ProxyIsChosenAgainForEveryHopOfARedirectChain) {
+  NodeServer other("http_server.js", {"127.0.0.2"}, "127.0.0.2");
+  NodeServer proxy("forward_proxy.js");
+  ScopedEnv http_proxy("http_proxy", proxy.url("").c_str());
+  ScopedEnv no_proxy("no_proxy", "127.0.0.1");
+  auto proxied = [&] {
+    auto answer = call("GET", proxy.url("/proxied"));  // 127.0.0.1: not through the proxy itself
+    EXPECT_TRUE(answer.ok()) << answer.error().message;
+    return answer.ok() ? answer->body : std::string();
+  };
+
+  const std::string to_direct = other.url(redirect_to(server_.url("/echo")));
+  auto direct_end = call("GET", to_direct);
+  ASSERT_TRUE(direct_end.ok()) << direct_end.error().message;
+  EXPECT_TRUE(values_of(fw::Json::parse(direct_end->body), "x-forwarded-by").empty()) << direct_end->body;
+  EXPECT_EQ(proxied(), to_direct);
+
+  const std::string to_proxied = server_.url(redirect_to(other.url("/echo")));
+  auto proxied_end = call("GET", to_proxied);
+  ASSERT_TRUE(proxied_end.ok()) << proxied_end.error().message;
+  EXPECT_EQ(values_of(fw::Json::parse(proxied_end->body), "x-forwarded-by"),
+            std::vector<std::string>{"kova-test-proxy"});
+  EXPECT_EQ(proxied(), to_direct + "\n" + other.url("/echo"));
 }
 
 class ForwarderTls : public ::testing::Test {

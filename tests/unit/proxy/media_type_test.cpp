@@ -2,24 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "core/json_describe.hpp"
+#include "test_data.hpp"
 
 namespace kova_lib::proxy {
 namespace {
 
-fw::Json load(const std::string& name) {
-  std::ifstream in(std::string(KOVA_PROXY_TEST_DATA) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return fw::Json::parse(text.str());
-}
-
 TEST(MediaTypeParser, MatchesWebPlatformTests) {
   for (const char* file : {"mime-types.json", "generated-mime-types.json"}) {
-    const fw::Json cases = load(file);
+    const fw::Json cases = testing::load_test_data(file);
     ASSERT_TRUE(cases.is_array()) << file;
     for (const auto& c : cases) {
       if (!c.is_object()) continue;

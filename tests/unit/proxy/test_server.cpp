@@ -14,7 +14,8 @@ extern char** environ;
 
 namespace kova_lib::proxy::testing {
 
-NodeServer::NodeServer(const std::string& script, const std::vector<std::string>& args) {
+NodeServer::NodeServer(const std::string& script, const std::vector<std::string>& args, std::string host)
+    : host_(std::move(host)) {
   int out[2], in[2];
   if (pipe(out) != 0 || pipe(in) != 0) {
     ADD_FAILURE() << "pipe failed";
@@ -75,7 +76,7 @@ void NodeServer::stop() {
 }
 
 std::string NodeServer::url(std::string_view path, std::string_view scheme) const {
-  return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  return std::string(scheme) + "://" + host_ + ":" + std::to_string(port_) + std::string(path);
 }
 
 ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {

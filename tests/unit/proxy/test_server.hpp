@@ -1,5 +1,5 @@
-// A Node.js test server from servers/, started on 127.0.0.1 with a free port
-// and stopped when the object goes.
+// A Node.js test server from servers/, started with a free port and stopped
+// when the object goes.
 #pragma once
 
 #include <sys/types.h>
@@ -16,13 +16,15 @@ class NodeServer {
  public:
   // Fails the running test (and leaves port() at 0) when the server does not
   // print its port within ten seconds.
-  explicit NodeServer(const std::string& script, const std::vector<std::string>& args = {});
+  // `host` is the address the server listens on, as url() writes it.
+  explicit NodeServer(const std::string& script, const std::vector<std::string>& args = {},
+                      std::string host = "127.0.0.1");
   ~NodeServer();
   NodeServer(const NodeServer&) = delete;
   NodeServer& operator=(const NodeServer&) = delete;
 
   std::uint16_t port() const { return port_; }
-  // "http://127.0.0.1:<port>" followed by `path`.
+  // "http://<host>:<port>" followed by `path`.
   std::string url(std::string_view path, std::string_view scheme = "http") const;
   // Stops the server now; its open connections drop.
   void stop();
@@ -31,6 +33,7 @@ class NodeServer {
   pid_t pid_ = -1;
   int stdin_fd_ = -1;
   std::uint16_t port_ = 0;
+  std::string host_;
 };
 
 // Sets or clears an environment entry for the life of the object.

@@ -2,45 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
-#include "core/json_describe.hpp"
+#include "test_data.hpp"
 
 namespace kova_lib::proxy::url {
 namespace {
-
-fw::Json load(const std::string& name) {
-  std::ifstream in(std::string(KOVA_PROXY_TEST_DATA) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return fw::Json::parse(text.str());
-}
-
-// Cases where libidn2's UTS #46 processing differs from the URL Standard's
-// settings (which turn off CheckHyphens, UseSTD3ASCIIRules and
-// VerifyDnsLength); each with the reason.
-const std::map<std::string, std::string> kKnownIdnaDifferences = {
-    {"ftp://%e2%98%83", "U+2603 is valid in UTS #46 but disallowed by IDNA2008, which libidn2 also checks"},
-    {"https://%e2%98%83", "U+2603 is valid in UTS #46 but disallowed by IDNA2008, which libidn2 also checks"},
-    {"file://xn--/p", "libidn2 refuses the empty Punycode label \"xn--\""},
-    {"https://xn--/", "libidn2 refuses the empty Punycode label \"xn--\""},
-    {"http://a.b.c.xn--pokxncvks", "libidn2 refuses an A-label that decodes to UTS #46 mapped characters"},
-    {"http://a.b.c.XN--pokxncvks", "libidn2 refuses an A-label that decodes to UTS #46 mapped characters"},
-    {"http://a.b.c.Xn--pokxncvks", "libidn2 refuses an A-label that decodes to UTS #46 mapped characters"},
-    {"http://10.0.0.xn--pokxncvks", "libidn2 refuses an A-label that decodes to UTS #46 mapped characters"},
-    {"http://10.0.0.XN--pokxncvks", "libidn2 refuses an A-label that decodes to UTS #46 mapped characters"},
-    {"http://10.0.0.xN--pokxncvks", "libidn2 refuses an A-label that decodes to UTS #46 mapped characters"},
-};
 
 std::string describe(const Url& url) {
   return serialize(url);
 }
 
 TEST(UrlParser, MatchesWebPlatformTestsWithoutBase) {
-  const fw::Json cases = load("urltestdata.json");
-  std::map<std::string, std::string> differences;
+  const fw::Json cases = testing::load_test_data("urltestdata.json");
   int checked = 0;
   for (const auto& c : cases) {
     if (!c.is_object() || !c.contains("base") || !c["base"].is_null()) continue;
@@ -65,15 +39,9 @@ TEST(UrlParser, MatchesWebPlatformTestsWithoutBase) {
         }
       }
     }
-    if (!problem.empty()) differences[input] = problem;
+    EXPECT_TRUE(problem.empty()) << "input '" << input << "': " << problem;
   }
   EXPECT_GT(checked, 500);
-  for (const auto& [input, problem] : differences) {
-    EXPECT_TRUE(kKnownIdnaDifferences.count(input)) << "input '" << input << "': " << problem;
-  }
-  for (const auto& [input, reason] : kKnownIdnaDifferences) {
-    EXPECT_TRUE(differences.count(input)) << "listed as a known difference but now matches: '" << input << "'";
-  }
 }
 
 TEST(UrlParser, SerializesWithoutCredentialsOrFragmentOnRequest) {

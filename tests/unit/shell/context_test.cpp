@@ -43,8 +43,7 @@ TEST(AppContext, TheOneMainWindow) {
   EXPECT_FALSE(w.visible);
   // Left at the framework's defaults.
   EXPECT_TRUE(w.create && w.resizable && w.decorations && w.closable && w.drag_drop_enabled);
-  EXPECT_FALSE(w.maximized || w.fullscreen || w.always_on_top || w.skip_taskbar || w.incognito);
-  EXPECT_FALSE(w.zoom_hotkeys_enabled);
+  EXPECT_FALSE(w.maximized || w.fullscreen || w.always_on_top || w.skip_taskbar);
 }
 
 TEST(AppContext, SecurityAndBuildSettings) {
@@ -53,8 +52,6 @@ TEST(AppContext, SecurityAndBuildSettings) {
             "default-src 'self'; connect-src 'self' http://localhost:3001 https://api.anthropic.com; "
             "img-src 'self' data:; style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
             "font-src 'self' https://fonts.gstatic.com");
-  EXPECT_FALSE(c.security.freeze_prototype);
-  EXPECT_FALSE(c.security.asset_protocol);
   EXPECT_EQ(c.build.dev_url, "http://localhost:5173/");
   EXPECT_EQ(c.build.frontend_dist, "../client/dist");
 }
@@ -73,7 +70,6 @@ TEST(AppContext, ImagesTrayAndPluginSettings) {
   EXPECT_EQ(ctx.default_window_icon.width, 32u);
   ASSERT_TRUE(ctx.tray_icon.has_value());
   EXPECT_EQ(ctx.tray_icon->width, 512u);
-  EXPECT_FALSE(ctx.app_icon.has_value());
   ASSERT_TRUE(ctx.config.tray.has_value());
   EXPECT_EQ(ctx.config.tray->id, "main");
   EXPECT_EQ(ctx.config.tray->title, "KOVA");

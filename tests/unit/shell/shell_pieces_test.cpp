@@ -7,6 +7,8 @@
 #include "core/semver.hpp"
 #include "lib/commands.hpp"
 #include "lib/context_thread.hpp"
+#include "support/fake_backend.hpp"
+#include "support/recording_resolver.hpp"
 
 namespace {
 
@@ -56,43 +58,41 @@ TEST(ContextThread, HasAn8MiBStackAndItsName) {
   EXPECT_STREQ(name, "gen-app-context");
 }
 
-struct Answer {
-  bool answered = false;
-  bool ok = false;
-  std::string text;
+// The application on a fake platform, for the commands that reach it.
+class DispatchCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto built = fw::Builder::default_builder().build(fw::Context{}, kova_test::fake_backend(platform));
+    ASSERT_TRUE(built.ok());
+    app.emplace(std::move(*built));
+  }
+  bool dispatch(kova_test::RecordedCall& c) { return kova_lib::dispatch_command(app->handle(), c.invoke); }
+
+  std::shared_ptr<kova_test::FakePlatform> platform = std::make_shared<kova_test::FakePlatform>();
+  std::optional<fw::App> app;
 };
 
-fw::Invoke call(std::string name, fw::InvokeBody body, std::shared_ptr<Answer> answer) {
-  fw::InvokeResolver resolver([answer](bool ok, std::string text) {
-    answer->answered = true;
-    answer->ok = ok;
-    answer->text = std::move(text);
-  });
-  return fw::Invoke{std::move(name), std::move(body), std::move(resolver), "main"};
-}
-
-TEST(DispatchCommand, DeclinedNamesAreLeftUntouched) {
+TEST_F(DispatchCommand, DeclinedNamesAreLeftUntouched) {
   for (const char* name : {"App_version", "app_version ", "app-version", "appversion", "open_URL", "openurl",
                            "proxy-request", "proxyrequest", "plugin:fs|write_file", ""}) {
-    auto answer = std::make_shared<Answer>();
-    auto c = call(name, fw::Json::object(), answer);
-    EXPECT_FALSE(kova_lib::dispatch_command(c)) << name;
-    EXPECT_FALSE(answer->answered) << name;
+    auto c = kova_test::recorded_call(name);
+    EXPECT_FALSE(dispatch(c)) << name;
+    EXPECT_FALSE(c.answer->answered) << name;
   }
+  EXPECT_TRUE(platform->opened_urls.empty());
 }
 
-TEST(DispatchCommand, AppVersionWhateverTheArguments) {
+TEST_F(DispatchCommand, AppVersionWhateverTheArguments) {
   for (fw::InvokeBody body : {fw::InvokeBody(fw::Json::object()), fw::InvokeBody(fw::Json::array({1})),
                               fw::InvokeBody(fw::Bytes{1, 2})}) {
-    auto answer = std::make_shared<Answer>();
-    auto c = call("app_version", std::move(body), answer);
-    EXPECT_TRUE(kova_lib::dispatch_command(c));
-    EXPECT_TRUE(answer->ok);
-    EXPECT_EQ(answer->text, "\"2.0.0\"");
+    auto c = kova_test::recorded_call("app_version", std::move(body));
+    EXPECT_TRUE(dispatch(c));
+    EXPECT_TRUE(c.answer->ok);
+    EXPECT_EQ(c.answer->text, "\"2.0.0\"");
   }
 }
 
-TEST(DispatchCommand, OpenUrlArgumentErrors) {
+TEST_F(DispatchCommand, OpenUrlArgumentErrors) {
   const std::string prefix = "invalid args `url` for command `open_url`: ";
   struct Case {
     fw::InvokeBody body;
@@ -106,12 +106,47 @@ TEST(DispatchCommand, OpenUrlArgumentErrors) {
       {fw::Bytes{1}, "command open_url expected a value for key url but the IPC call used a bytes payload"},
   };
   for (const Case& c : cases) {
-    auto answer = std::make_shared<Answer>();
-    auto invoke = call("open_url", c.body, answer);
-    EXPECT_TRUE(kova_lib::dispatch_command(invoke));
-    EXPECT_FALSE(answer->ok);
-    EXPECT_EQ(fw::Json::parse(answer->text), prefix + c.reason);
+    auto call = kova_test::recorded_call("open_url", c.body);
+    EXPECT_TRUE(dispatch(call));
+    EXPECT_FALSE(call.answer->ok);
+    EXPECT_EQ(call.answer->value, prefix + c.reason);
   }
+  EXPECT_TRUE(platform->opened_urls.empty()) << "nothing is opened";
+}
+
+// The address reaches the platform exactly as the page sent it, beside any
+// further keys; whatever the platform says, the page gets null.
+TEST_F(DispatchCommand, OpenUrlHandsOverTheWholeAddressAndResolvesNull) {
+  const std::string addresses[] = {
+      "https://example.com/a?b=\"c\"&d=^e%20f",
+      "mailto:accounts@example.com?subject=GST%20return&body=Dear%20Sir%2C%0A",
+      " https://example.com/ ",
+      "no-scheme-at-all",
+      "",
+  };
+  platform->open_error = fw::make_error("no program is registered for the address");
+  for (const std::string& address : addresses) {
+    auto c = kova_test::recorded_call("open_url", fw::Json{{"url", address}, {"other", 1}});
+    EXPECT_TRUE(dispatch(c));
+    EXPECT_TRUE(c.answer->ok);
+    EXPECT_EQ(c.answer->text, "null");
+  }
+  EXPECT_EQ(platform->opened_urls, std::vector<std::string>(std::begin(addresses), std::end(addresses)));
+}
+
+// The platform takes a C string: an address holding a NUL is refused, never
+// handed over as the part before the NUL; the command still resolves null.
+TEST_F(DispatchCommand, AnAddressWithANulIsNeverHandedOverCut) {
+  const std::string address("https://example.com/a\0.evil", 27);
+  auto opened = app->handle().open_url(address);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().message, "the address holds a NUL character");
+
+  auto c = kova_test::recorded_call("open_url", fw::Json{{"url", address}});
+  EXPECT_TRUE(dispatch(c));
+  EXPECT_TRUE(c.answer->ok);
+  EXPECT_EQ(c.answer->text, "null");
+  EXPECT_TRUE(platform->opened_urls.empty());
 }
 
 }  // namespace

@@ -1,28 +1,33 @@
 // The process layer against small child programs (shell scripts and the probe).
+#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "plugins/shell/spawn.hpp"
+#include "support/eventually.hpp"
 
 namespace fw::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using kova_test::eventually;
 using namespace std::chrono_literals;
 
 class ProcessTest : public ::testing::Test {
@@ -83,6 +88,26 @@ class ProcessTest : public ::testing::Test {
       return {};
     }
     return std::get<event::Terminated>(events.back());
+  }
+
+  // Running, and not only a zombie waiting to be reaped.
+  static bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] != 'Z';
+  }
+
+  // The process ids in `list`, one a line, once there are `count` of them.
+  static std::vector<pid_t> wait_for_ids(const fs::path& list, std::size_t count) {
+    std::vector<pid_t> ids;
+    eventually([&] {
+      ids.clear();
+      std::ifstream in(list);
+      for (pid_t id; in >> id;) ids.push_back(id);
+      return ids.size() >= count;
+    });
+    return ids;
   }
 
   fs::path dir_;
@@ -169,14 +194,21 @@ TEST_F(ProcessTest, LongLineWithoutEndingComesOutWhole) {
   EXPECT_EQ(out[0], std::string(200000, 'x'));
 }
 
+// Read to the end, not closed: the writes succeed (a write to a closed pipe
+// would end the writer with SIGPIPE) and none blocks on a full pipe.
 TEST_F(ProcessTest, OutputIsStillDrainedAfterTheReceiverIsDropped) {
   fs::path marker = dir_ / "finished";
-  auto spawned = start(script("flood", "head -c 1048576 /dev/zero; head -c 1048576 /dev/zero >&2; : > '" +
-                                           marker.string() + "'"));
+  auto spawned = start(script("flood", "yes | head -c 1048576; out=$?\n"
+                                       "yes | head -c 1048576 >&2\n"
+                                       "echo \"$out $?\" > '" + marker.string() + "'"));
   { EventReceiver dropped = std::move(spawned.events); }
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  EXPECT_TRUE(fs::exists(marker)) << "the child blocked on a full pipe";
+  auto finished = [&] {
+    std::ifstream in(marker);
+    std::string line;
+    return std::getline(in, line) ? line : std::string();
+  };
+  EXPECT_TRUE(eventually([&] { return !finished().empty(); })) << "the child blocked on a full pipe";
+  EXPECT_EQ(finished(), "0 0");
   (void)spawned.child.kill();
 }
 
@@ -195,36 +227,102 @@ TEST_F(ProcessTest, SpawnFailuresAreDescribed) {
   }
 }
 
-// The probe spawns a sleeper from a thread that ends at once; the sleeper must
-// live on, and die with the probe when the probe is killed.
-TEST_F(ProcessTest, ChildDiesWithItsParentProcessNotWithTheSpawningThread) {
-  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned sleeper comes to us
-  fs::path sleeper = script("sleeper", "exec sleep 60");
-  fs::path probe_link = dir_ / "probe";
-  fs::create_symlink(KOVA_SHELL_PROBE, probe_link);
-  fs::path middle = script("middle", "exec '" + probe_link.string() + "' spawn-from-thread '" + sleeper.string() + "'");
+// A server that starts every kind of descendant that might outlive it and
+// writes the id of each, and its own, to `list`, six in all. In order: a
+// background child; a grandchild, orphaned at once, that keeps the output
+// pipes; a child that ignores SIGTERM; a daemon in a session of its own whose
+// parent has ended; the wrapper's real server, which it waits for.
+std::string busy_tree(const fs::path& list) {
+  return "pids='" + list.string() + R"('
+sleep 3021 & echo $! >> "$pids"
+(sleep 3024 & echo $! >> "$pids")
+(trap '' TERM; exec sleep 3026) & echo $! >> "$pids"
+setsid -f sh -c 'echo $$ >> "$0"; exec sleep 3027' "$pids" </dev/null >/dev/null 2>&1
+sleep 3023 & echo $! >> "$pids"
+echo $$ >> "$pids"
+wait)";
+}
 
-  auto spawned = start(middle);
-  auto first = spawned.events.recv();
-  ASSERT_TRUE(first && std::holds_alternative<event::Stdout>(*first));
-  pid_t grandchild = std::stoi(std::get<event::Stdout>(*first).bytes);
+// The probe spawns the busy tree from a thread that ends at once; the tree
+// lives on, and ends when the probe kills it or when the probe itself ends.
+TEST_F(ProcessTest, TheWholeTreeEndsWithItsKillAndWithTheSpawningProcess) {
+  struct Case {
+    const char* name;
+    std::function<void(Spawned& probe)> end;
+    bool spawner_lives;
+  };
+  fs::path list = dir_ / "tree-ids";
+  fs::path tree = script("tree", busy_tree(list));
+  fs::path middle =
+      script("middle", std::string("exec '") + KOVA_SHELL_PROBE + "' spawn-from-thread '" + tree.string() + "'");
+  for (const Case& c : {
+           // The probe kills its child at the end of its standard input.
+           Case{"kill", [](Spawned& probe) { Child closes_stdin = std::move(probe.child); }, true},
+           Case{"SIGTERM of the spawning process", [](Spawned& probe) { ::kill(probe.child.pid(), SIGTERM); }, false},
+           Case{"SIGKILL of the spawning process", [](Spawned& probe) { ::kill(probe.child.pid(), SIGKILL); }, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    fs::remove(list);
+    auto probe = start(middle);
+    pid_t probe_pid = probe.child.pid();
+    auto first = probe.events.recv();
+    ASSERT_TRUE(first && std::holds_alternative<event::Stdout>(*first));
+    auto pids = wait_for_ids(list, 6);
+    ASSERT_EQ(pids.size(), 6u);
+    std::this_thread::sleep_for(200ms);
+    for (pid_t pid : pids) EXPECT_TRUE(running(pid)) << pid << " died with the thread that spawned the tree";
 
-  std::this_thread::sleep_for(200ms);
-  int status = 0;
-  EXPECT_EQ(::kill(grandchild, 0), 0) << "the child died with the thread that spawned it";
-
-  ASSERT_TRUE(spawned.child.kill().ok());
-  EXPECT_EQ(termination_of(collect(spawned)).signal, SIGKILL);
-
-  pid_t reaped = 0;
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    reaped = ::waitpid(grandchild, &status, WNOHANG);
-    if (reaped == grandchild) break;
-    std::this_thread::sleep_for(20ms);
+    c.end(probe);
+    EXPECT_TRUE(eventually([&] { return std::none_of(pids.begin(), pids.end(), running); }))
+        << "a process of the tree outlived its end";
+    EXPECT_EQ(running(probe_pid), c.spawner_lives);
+    ::kill(probe_pid, SIGKILL);
+    { EventReceiver drained = std::move(probe.events); }
   }
-  ASSERT_EQ(reaped, grandchild) << "the grandchild outlived its parent";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST_F(ProcessTest, AProgramThatEndsGivesItsOwnCodeAndLeavesWhatItStartedToTheKill) {
+  fs::path list = dir_ / "left";
+  auto spawned =
+      start(script("leaves", "sleep 3028 </dev/null >/dev/null 2>&1 & echo $! > '" + list.string() + "'; exit 3"));
+  auto end = termination_of(collect(spawned));
+  EXPECT_EQ(end.code, 3);
+  EXPECT_EQ(end.signal, std::nullopt);
+  auto left = wait_for_ids(list, 1);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(running(left[0]));
+  ASSERT_TRUE(spawned.child.kill().ok());
+  EXPECT_TRUE(eventually([&] { return !running(left[0]); }));
+}
+
+// The test plays the real program's part: GTK ignores SIGPIPE, and the web
+// engine leaves descriptors open across exec.
+TEST_F(ProcessTest, ChildStartsWithDefaultSignalsItsStandardStreamsOnlyAndAnOpenStdin) {
+  struct sigaction ignore {}, old_pipe {}, old_usr1 {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &old_pipe);
+  ::sigaction(SIGUSR1, &ignore, &old_usr1);
+  int leaked = ::fcntl(STDERR_FILENO, F_DUPFD, 10);
+  auto spawned = start(script("report", std::string("exec '") + KOVA_SHELL_PROBE + "' report"));
+  ::close(leaked);
+  ::sigaction(SIGPIPE, &old_pipe, nullptr);
+  ::sigaction(SIGUSR1, &old_usr1, nullptr);
+  EXPECT_EQ(lines_of(collect(spawned), true),
+            (std::vector<std::string>{"SigIgn:\t0000000000000000\n", "SigBlk:\t0000000000000000\n", "fds: 0 1 2\n",
+                                      "stdin: open pipe\n", "group: its own\n"}));
+}
+
+TEST_F(ProcessTest, SpawnFailsWhenNoKeeperLiesBesideTheExecutable) {
+  fs::path lonely = dir_ / "lonely-probe";
+  fs::copy_file(KOVA_SHELL_PROBE, lonely);
+  fs::permissions(lonely, fs::perms::owner_all);
+  FILE* out = ::popen(("'" + lonely.string() + "' spawn-from-thread /bin/true").c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  char buffer[4096] = {};
+  std::string printed = std::fgets(buffer, sizeof buffer, out) ? buffer : "";
+  EXPECT_EQ(WEXITSTATUS(::pclose(out)), 2);
+  EXPECT_EQ(printed, "spawn failed: cannot start \"" + (fs::canonical(dir_) / "process-keeper").string() +
+                         "\": No such file or directory\n");
 }
 
 TEST_F(ProcessTest, SidecarIsLookedUpBesideTheRealExecutableThroughLinks) {

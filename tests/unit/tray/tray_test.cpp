@@ -1,5 +1,5 @@
 // The notification-area icon's menu and the decisions of its two handlers,
-// against a recording backend in place of the platform.
+// on a fake platform.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,70 +9,41 @@
 #include "core/app.hpp"
 #include "lib/app_context.hpp"
 #include "lib/tray.hpp"
+#include "support/fake_backend.hpp"
 
 namespace {
 
 using kova_lib::TrayAction;
 
-struct Record {
-  std::vector<std::string> calls;  // what reached the window and the loop, in order
-  int posts = 0;
-  bool loop_ended = false;
-  std::optional<fw::TraySpec> tray;
-  std::optional<fw::Error> tray_error;
-};
-
-class RecordingWindow : public fw::WindowBackend {
- public:
-  explicit RecordingWindow(Record& r) : r_(r) {}
-  void show() override { r_.calls.push_back("show"); }
-  void maximize() override { r_.calls.push_back("maximize"); }
-  void set_focus() override { r_.calls.push_back("focus"); }
-
- private:
-  Record& r_;
-};
-
-class RecordingBackend : public fw::Backend {
- public:
-  explicit RecordingBackend(Record& r) : r_(r) {}
-  fw::Result<void> init(const fw::Context&) override { return {}; }
-  fw::Result<std::unique_ptr<fw::WindowBackend>> create_window(const fw::WindowConfig&,
-                                                               const fw::WebviewHost&) override {
-    return fw::make_error("not used");
-  }
-  fw::Result<void> create_tray(fw::TraySpec spec) override {
-    if (r_.tray_error) return *r_.tray_error;
-    r_.tray = std::move(spec);
-    return {};
-  }
-  // Runs the task at once: the handlers' requests show up in order.
-  bool post(std::function<void()> task) override {
-    ++r_.posts;
-    if (r_.loop_ended) return false;
-    task();
-    return true;
-  }
-  void run_loop(std::function<void()>) override {}
-  void quit_loop() override { r_.calls.push_back("quit_loop"); }
-  void shutdown() override {}
-
- private:
-  Record& r_;
-};
-
+// The application as the program builds it, on a fake platform whose loop
+// runs the test's steps; run events are recorded with their exit codes.
 class TrayHandlers : public ::testing::Test {
  protected:
   void SetUp() override {
-    inner_ = std::make_shared<fw::AppInner>();
-    inner_->context = kova_lib::build_app_context(kova_asset_table());
-    inner_->backend = std::make_unique<RecordingBackend>(rec_);
-    inner_->windows.emplace("main", std::make_unique<RecordingWindow>(rec_));
+    auto built = fw::Builder::default_builder().build(kova_lib::build_app_context(kova_asset_table()),
+                                                      kova_test::fake_backend(platform_));
+    ASSERT_TRUE(built.ok());
+    app_.emplace(std::move(*built));
   }
-  fw::AppHandle app() const { return fw::AppHandle(inner_); }
 
-  Record rec_;
-  std::shared_ptr<fw::AppInner> inner_;
+  // Runs `steps` inside the loop, after the window "main" was made.
+  void in_loop(std::function<void()> steps) {
+    platform_->in_loop = std::move(steps);
+    app_->run_to_end([this](const fw::AppHandle&, const fw::RunEvent& event) {
+      if (auto* e = std::get_if<fw::run_event::ExitRequested>(&event)) exit_requests_.push_back(e->code);
+    });
+  }
+
+  fw::AppHandle app() const { return app_->handle(); }
+  // What the window and the loop were asked, once the posted requests ran.
+  std::vector<std::string> calls() {
+    platform_->drain();
+    return platform_->calls;
+  }
+
+  std::shared_ptr<kova_test::FakePlatform> platform_ = std::make_shared<kova_test::FakePlatform>();
+  std::optional<fw::App> app_;
+  std::vector<std::optional<int>> exit_requests_;
 };
 
 using Calls = std::vector<std::string>;
@@ -169,82 +140,111 @@ TEST(TrayIconAction, OnlyALeftClickBringsTheWindowForward) {
 }
 
 TEST_F(TrayHandlers, BuildTrayHandsTheFrameworkTheConfiguredIconWithItsMenu) {
-  ASSERT_TRUE(kova_lib::build_tray(app()).ok());
-  ASSERT_TRUE(rec_.tray.has_value());
-  const fw::TraySpec& spec = *rec_.tray;
-  EXPECT_EQ(spec.config.id, "main");
-  EXPECT_EQ(spec.config.title, "KOVA");
-  EXPECT_EQ(spec.config.tooltip, "KOVA \xE2\x80\x94 Corvane Technologies");
-  EXPECT_FALSE(spec.config.icon_as_template);
-  EXPECT_TRUE(spec.config.menu_on_left_click);
-  // The compiled-in pixels themselves, not a copy.
-  ASSERT_TRUE(inner_->context.tray_icon.has_value());
-  EXPECT_EQ(spec.image.rgba, inner_->context.tray_icon->rgba);
-  EXPECT_EQ(spec.image.width, 512u);
-  EXPECT_EQ(spec.image.height, 512u);
-  const auto want_menu = kova_lib::tray_menu();
-  ASSERT_EQ(spec.menu.size(), want_menu.size());
-  for (std::size_t i = 0; i < want_menu.size(); ++i) {
-    EXPECT_EQ(spec.menu[i].id, want_menu[i].id);
-    EXPECT_EQ(spec.menu[i].text, want_menu[i].text);
-  }
-  ASSERT_TRUE(spec.on_menu && spec.on_icon);
-  EXPECT_TRUE(rec_.calls.empty()) << "building asks nothing of the window";
+  in_loop([&] {
+    ASSERT_TRUE(kova_lib::build_tray(app()).ok());
+    ASSERT_TRUE(platform_->tray.has_value());
+    const fw::TraySpec& spec = *platform_->tray;
+    EXPECT_EQ(spec.config.id, "main");
+    EXPECT_EQ(spec.config.title, "KOVA");
+    EXPECT_EQ(spec.config.tooltip, "KOVA \xE2\x80\x94 Corvane Technologies");
+    EXPECT_FALSE(spec.config.icon_as_template);
+    EXPECT_TRUE(spec.config.menu_on_left_click);
+    // The compiled-in pixels themselves, not a copy.
+    ASSERT_TRUE(app().context().tray_icon.has_value());
+    EXPECT_EQ(spec.image.rgba, app().context().tray_icon->rgba);
+    EXPECT_EQ(spec.image.width, 512u);
+    EXPECT_EQ(spec.image.height, 512u);
+    const auto want_menu = kova_lib::tray_menu();
+    ASSERT_EQ(spec.menu.size(), want_menu.size());
+    for (std::size_t i = 0; i < want_menu.size(); ++i) {
+      EXPECT_EQ(spec.menu[i].id, want_menu[i].id);
+      EXPECT_EQ(spec.menu[i].text, want_menu[i].text);
+    }
+    const fw::TrayCallbacks& reports = platform_->tray_callbacks;
+    ASSERT_TRUE(reports.on_menu && reports.on_icon);
+    EXPECT_EQ(calls(), Calls{}) << "building asks nothing of the window";
 
-  // The registered handlers are the ones that act.
-  spec.on_icon(click(fw::MouseButton::Right, fw::ButtonState::Up));
-  spec.on_menu("dashboard");
-  EXPECT_EQ(rec_.calls, Calls{});
-  spec.on_icon(click(fw::MouseButton::Left, fw::ButtonState::Down));
-  EXPECT_EQ(rec_.calls, (Calls{"show", "focus"}));
-  spec.on_menu("quit");
-  EXPECT_EQ(rec_.calls, (Calls{"show", "focus", "quit_loop"}));
-  EXPECT_EQ(inner_->exit_code, 0);
+    // The registered handlers are the ones that act.
+    reports.on_icon(click(fw::MouseButton::Right, fw::ButtonState::Up));
+    reports.on_menu("dashboard");
+    EXPECT_EQ(calls(), Calls{});
+    reports.on_icon(click(fw::MouseButton::Left, fw::ButtonState::Down));
+    EXPECT_EQ(calls(), (Calls{"show main", "focus main"}));
+    reports.on_menu("quit");
+    EXPECT_EQ(calls(), (Calls{"show main", "focus main", "quit_loop"}));
+  });
+  EXPECT_EQ(exit_requests_, (std::vector<std::optional<int>>{0}));
+}
+
+TEST_F(TrayHandlers, TheIconHoldsTheApplicationOnlyWeakly) {
+  std::weak_ptr<kova_test::FakePlatform> platform = platform_;
+  in_loop([&] { ASSERT_TRUE(kova_lib::build_tray(app()).ok()); });
+  fw::TrayCallbacks reports = platform_->tray_callbacks;
+  // The application goes once nothing but its own icon refers to it.
+  app_.reset();
+  platform_.reset();
+  EXPECT_TRUE(platform.expired()) << "the tray's handlers keep the application alive";
+  reports.on_menu("quit");  // reaches no application, and nothing breaks
+  reports.on_icon(click(fw::MouseButton::Left, fw::ButtonState::Up));
 }
 
 TEST_F(TrayHandlers, BuildTrayGivesBackTheFrameworksErrorUnchanged) {
-  rec_.tray_error = fw::make_error("no notification area");
-  auto r = kova_lib::build_tray(app());
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message, "no notification area");
-  EXPECT_EQ(r.error().where.line(), rec_.tray_error->where.line());
+  platform_->tray_error = fw::make_error("no notification area");
+  in_loop([&] {
+    auto r = kova_lib::build_tray(app());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "no notification area");
+    EXPECT_EQ(r.error().where.line(), platform_->tray_error->where.line());
+  });
 }
 
 TEST_F(TrayHandlers, ShowRequestsShowThenFocusAndNothingElse) {
-  kova_lib::on_tray_menu_event(app(), "show");
-  EXPECT_EQ(rec_.calls, (Calls{"show", "focus"}));
-  kova_lib::on_tray_icon_event(app(), click(fw::MouseButton::Left, fw::ButtonState::Up));
-  EXPECT_EQ(rec_.calls, (Calls{"show", "focus", "show", "focus"}));
-  EXPECT_FALSE(inner_->exit_code.has_value());
+  in_loop([&] {
+    kova_lib::on_tray_menu_event(app(), "show");
+    EXPECT_EQ(calls(), (Calls{"show main", "focus main"}));
+    kova_lib::on_tray_icon_event(app(), click(fw::MouseButton::Left, fw::ButtonState::Up));
+    EXPECT_EQ(calls(), (Calls{"show main", "focus main", "show main", "focus main"}));
+  });
+  EXPECT_TRUE(exit_requests_.empty());
 }
 
 TEST_F(TrayHandlers, QuitAsksTheLoopToEndWithCodeZero) {
-  kova_lib::on_tray_menu_event(app(), "quit");
-  EXPECT_EQ(rec_.calls, (Calls{"quit_loop"}));
-  EXPECT_EQ(inner_->exit_code, 0);
+  in_loop([&] {
+    kova_lib::on_tray_menu_event(app(), "quit");
+    EXPECT_EQ(calls(), (Calls{"quit_loop"}));
+  });
+  EXPECT_EQ(exit_requests_, (std::vector<std::optional<int>>{0}));
 }
 
 TEST_F(TrayHandlers, OtherEventsDoNothing) {
-  for (const char* id : {"dashboard", "new_sale", "Show", "QUIT", ""}) kova_lib::on_tray_menu_event(app(), id);
-  using Kind = fw::TrayEvent::Kind;
-  for (Kind k : {Kind::DoubleClick, Kind::Enter, Kind::Move, Kind::Leave})
-    kova_lib::on_tray_icon_event(app(), of_kind(k));
-  kova_lib::on_tray_icon_event(app(), click(fw::MouseButton::Middle, fw::ButtonState::Up));
-  EXPECT_EQ(rec_.posts, 0);
-  EXPECT_EQ(rec_.calls, Calls{});
+  in_loop([&] {
+    for (const char* id : {"dashboard", "new_sale", "Show", "QUIT", ""}) kova_lib::on_tray_menu_event(app(), id);
+    using Kind = fw::TrayEvent::Kind;
+    for (Kind k : {Kind::DoubleClick, Kind::Enter, Kind::Move, Kind::Leave})
+      kova_lib::on_tray_icon_event(app(), of_kind(k));
+    kova_lib::on_tray_icon_event(app(), click(fw::MouseButton::Middle, fw::ButtonState::Up));
+    EXPECT_EQ(platform_->posts, 0);
+    EXPECT_EQ(calls(), Calls{});
+  });
 }
 
 TEST_F(TrayHandlers, FocusIsStillRequestedWhenShowIsRefused) {
-  rec_.loop_ended = true;
-  kova_lib::on_tray_menu_event(app(), "show");
-  EXPECT_EQ(rec_.posts, 2);
+  in_loop([&] {
+    platform_->loop_ended = true;
+    kova_lib::on_tray_menu_event(app(), "show");
+    EXPECT_EQ(platform_->posts, 2);
+  });
 }
 
-TEST_F(TrayHandlers, WithoutAMainWindowNothingIsRequested) {
-  inner_->context.config.windows.clear();
-  kova_lib::on_tray_menu_event(app(), "show");
-  kova_lib::on_tray_icon_event(app(), click(fw::MouseButton::Left, fw::ButtonState::Down));
-  EXPECT_EQ(rec_.posts, 0);
+TEST(TrayHandlersWithoutWindow, NothingIsRequested) {
+  fw::Context context = kova_lib::build_app_context(kova_asset_table());
+  context.config.windows.clear();
+  auto platform = std::make_shared<kova_test::FakePlatform>();
+  auto app = fw::Builder::default_builder().build(std::move(context), kova_test::fake_backend(platform));
+  ASSERT_TRUE(app.ok());
+  kova_lib::on_tray_menu_event(app->handle(), "show");
+  kova_lib::on_tray_icon_event(app->handle(), click(fw::MouseButton::Left, fw::ButtonState::Down));
+  EXPECT_EQ(platform->posts, 0);
 }
 
 }  // namespace

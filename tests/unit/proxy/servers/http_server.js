@@ -1,8 +1,9 @@
 'use strict';
-// Test HTTP/1.1 server for the forwarder tests, on 127.0.0.1 and a free port
-// (printed as the first line). It reads requests off the bare socket so that
-// it sees them exactly as sent: a lower-case method, repeated headers, header
-// names in their own case. One request per connection.
+// Test HTTP/1.1 server for the forwarder tests, on a free port (printed as
+// the first line) of 127.0.0.1 or of the address given as its argument. It
+// reads requests off the bare socket so that it sees them exactly as sent: a
+// lower-case method, repeated headers, header names in their own case. One
+// request per connection.
 // It ends by itself when its standard input closes or after two minutes.
 const net = require('net');
 
@@ -52,8 +53,15 @@ function handle(socket, request, connectionNumber) {
       return respond(socket, request, 200, ['Content-Type: application/json'], text(JSON.stringify(echo)));
     }
     case 'status': {
+      // any status, with an optional Location
       const status = Number(parts[1]);
-      return respond(socket, request, status, [], text(url.searchParams.get('body') || ''));
+      const lines = url.searchParams.has('location') ? ['Location: ' + url.searchParams.get('location')] : [];
+      return respond(socket, request, status, lines, text(url.searchParams.get('body') || ''));
+    }
+    case 'location': {
+      // a 302 whose Location is given as hex, so that any byte can be sent
+      const location = Buffer.from(url.searchParams.get('hex') || '', 'hex').toString('latin1');
+      return respond(socket, request, 302, ['Location: ' + location], text('moved'));
     }
     case 'bytes': {
       // body and Content-Type given as hex, so that any byte can be sent
@@ -106,7 +114,7 @@ const server = net.createServer((socket) => {
   });
 });
 
-server.listen(0, '127.0.0.1', () => console.log(server.address().port));
+server.listen(0, process.argv[2] || '127.0.0.1', () => console.log(server.address().port));
 process.stdin.on('end', () => process.exit(0));
 process.stdin.on('error', () => process.exit(0));
 process.stdin.resume();

@@ -1,5 +1,6 @@
-// The file choosers of the dialog plugin, as the plugin sees them: a request,
-// and an answer with the picked paths or nothing when the user cancelled.
+// The platform's file choosers as the framework asks for them: a request, and
+// an answer with the picked paths or nothing when the user cancelled. The
+// backend shows them (Backend::show_file_dialog); the dialog plugin asks.
 #pragma once
 
 #include <functional>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace fw::dialog {
+namespace fw {
 
 struct FileFilter {
   std::string name;
@@ -25,12 +26,8 @@ struct FileDialogRequest {
   bool can_create_directories = true;
 };
 
-// Local paths, absolute; nothing when the user cancelled.
+// Local paths, absolute; nothing when the user cancelled. Called on the main
+// thread, from the event loop, once the user has answered.
 using FileDialogDone = std::function<void(std::optional<std::vector<std::string>> picked)>;
-using FileDialogPresenter = std::function<void(const FileDialogRequest& request, FileDialogDone done)>;
 
-// The platform's chooser (GTK: framework/gtk/file_dialog.cpp). Main thread;
-// returns at once and calls `done` from the event loop once the user answers.
-void show_native_file_dialog(const FileDialogRequest& request, FileDialogDone done);
-
-}  // namespace fw::dialog
+}  // namespace fw
