@@ -39,20 +39,25 @@ install(FILES ${CMAKE_SOURCE_DIR}/config/linux/kova.desktop DESTINATION ${CMAKE_
 # What Debian asks of every package: the copyright in its machine-readable
 # form, the changelog and the manual page, the last two compressed as dpkg
 # would (gzip -9n: best compression, no name or time stamp in the header).
+# The changelog is history and names each version; the manual page takes the
+# version from config/app.json.
 set(_kova_linux ${CMAKE_SOURCE_DIR}/config/linux)
 file(STRINGS ${_kova_linux}/changelog _kova_changelog_top LIMIT_COUNT 1)
 if(NOT _kova_changelog_top MATCHES "^kova \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "config/linux/changelog: the newest entry is not for version ${PROJECT_VERSION}: ${_kova_changelog_top}")
 endif()
+configure_file(${_kova_linux}/kova.1.in ${CMAKE_BINARY_DIR}/packaging/kova.1.source @ONLY)
 set(_kova_compressed)
-foreach(_kova_doc IN ITEMS changelog kova.1)
-  set(_kova_out ${CMAKE_BINARY_DIR}/packaging/${_kova_doc})
+foreach(_kova_doc IN ITEMS "changelog;${_kova_linux}/changelog" "kova.1;${CMAKE_BINARY_DIR}/packaging/kova.1.source")
+  list(GET _kova_doc 0 _kova_doc_name)
+  list(GET _kova_doc 1 _kova_doc_source)
+  set(_kova_out ${CMAKE_BINARY_DIR}/packaging/${_kova_doc_name})
   add_custom_command(
     OUTPUT ${_kova_out}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${_kova_linux}/${_kova_doc} ${_kova_out}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_kova_doc_source} ${_kova_out}
     COMMAND gzip -9nf ${_kova_out}
-    DEPENDS ${_kova_linux}/${_kova_doc}
-    COMMENT "Compressing ${_kova_doc} for the package"
+    DEPENDS ${_kova_doc_source}
+    COMMENT "Compressing ${_kova_doc_name} for the package"
     VERBATIM)
   list(APPEND _kova_compressed ${_kova_out}.gz)
 endforeach()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build tree given and fails when lintian
-# reports an error or a warning about it, or when its desktop entry is not
-# valid.
+# reports an error or a warning about it, when its desktop entry is not
+# valid, or when its manual page names another version.
 #
 #   lintian.sh <build tree>
 set -euo pipefail
@@ -27,4 +27,12 @@ fi
 
 dpkg-deb -x "$deb" "$scratch/root"
 desktop-file-validate "$scratch/root/usr/share/applications/kova.desktop"
+
+# The manual page names the version the package carries.
+version="$(dpkg-deb -f "$deb" Version)"
+heading="$(gzip -dc "$scratch/root/usr/share/man/man1/kova.1.gz" | sed -n 1p)"
+if [[ "$heading" != *"\"KOVA $version\""* ]]; then
+  echo "the manual page is not for version $version: $heading"
+  exit 1
+fi
 echo "lintian and desktop-file-validate: no error or warning in $(basename "$deb")"
