@@ -36,15 +36,51 @@ foreach(_kova_icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/config/linux/kova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
+# What Debian asks of every package: the copyright in its machine-readable
+# form, the changelog and the manual page, the last two compressed as dpkg
+# would (gzip -9n: best compression, no name or time stamp in the header).
+# The changelog is history and names each version; the manual page takes the
+# version from config/app.json.
+set(_kova_linux ${CMAKE_SOURCE_DIR}/config/linux)
+file(STRINGS ${_kova_linux}/changelog _kova_changelog_top LIMIT_COUNT 1)
+if(NOT _kova_changelog_top MATCHES "^kova \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "config/linux/changelog: the newest entry is not for version ${PROJECT_VERSION}: ${_kova_changelog_top}")
+endif()
+configure_file(${_kova_linux}/kova.1.in ${CMAKE_BINARY_DIR}/packaging/kova.1.source @ONLY)
+set(_kova_compressed)
+foreach(_kova_doc IN ITEMS "changelog;${_kova_linux}/changelog" "kova.1;${CMAKE_BINARY_DIR}/packaging/kova.1.source")
+  list(GET _kova_doc 0 _kova_doc_name)
+  list(GET _kova_doc 1 _kova_doc_source)
+  set(_kova_out ${CMAKE_BINARY_DIR}/packaging/${_kova_doc_name})
+  add_custom_command(
+    OUTPUT ${_kova_out}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${_kova_doc_source} ${_kova_out}
+    COMMAND gzip -9nf ${_kova_out}
+    DEPENDS ${_kova_doc_source}
+    COMMENT "Compressing ${_kova_doc_name} for the package"
+    VERBATIM)
+  list(APPEND _kova_compressed ${_kova_out}.gz)
+endforeach()
+add_custom_target(kova_package_docs ALL DEPENDS ${_kova_compressed})
+install(FILES ${_kova_linux}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kova)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/kova.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kova)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Corvane Technologies")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "KOVA accounting, inventory and business management")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "accounting, GST invoicing and inventory for Indian firms")
+set(CPACK_PACKAGE_DESCRIPTION "KOVA keeps the accounts, GST invoices, inventory and payroll of a business.
+This package holds the desktop program, which shows KOVA in a window of
+its own with an icon in the notification area, and the local API server
+that the program starts beside itself.")
 set(CPACK_PACKAGE_CONTACT "Corvane Technologies <support@corvane.com>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# The build keeps its debug information; the packaged program does not.
+set(CPACK_STRIP_FILES ON)
 # Shared libraries found by dpkg-shlibdeps, plus Node.js for the local API server.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "nodejs")

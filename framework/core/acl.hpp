@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json_describe.hpp"
+#include "core/permission_catalogue.hpp"
 #include "core/result.hpp"
 
 namespace fw::acl {
@@ -52,7 +53,8 @@ struct Caller {
 class Authority {
  public:
   Authority() = default;
-  explicit Authority(Resolved resolved) : resolved_(std::move(resolved)) {}
+  explicit Authority(Resolved resolved, PermissionCatalogue catalogue = {})
+      : resolved_(std::move(resolved)), catalogue_(catalogue) {}
 
   // The grants that let `command` run for this caller; an error (the refusal
   // text) when none matches or a denial does.
@@ -63,9 +65,11 @@ class Authority {
                                              std::string_view plugin) const;
 
   const Resolved& resolved() const { return resolved_; }
+  PermissionCatalogue catalogue() const { return catalogue_; }
 
  private:
   Resolved resolved_;
+  PermissionCatalogue catalogue_;
 };
 
 // Window and webview label patterns: '*' matches any run of characters, '?'

@@ -4,37 +4,12 @@
 #include <array>
 #include <utility>
 
+#include "encoding/ascii.hpp"
+
 namespace fw {
 namespace {
 
 constexpr std::string_view kPageKey = "/index.html";
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex_value(text[i + 1]);
-    const int low = hex_value(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    const char decoded = static_cast<char>(high * 16 + low);
-    if (decoded == '\0') return std::nullopt;
-    out.push_back(decoded);
-    i += 2;
-  }
-  return out;
-}
 
 bool has_parent_segment(std::string_view path) {
   std::size_t start = 0;
@@ -47,14 +22,6 @@ bool has_parent_segment(std::string_view path) {
   return false;
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string_view extension_of(std::string_view key) {
   const std::size_t slash = key.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? key : key.substr(slash + 1);
@@ -63,21 +30,13 @@ std::string_view extension_of(std::string_view key) {
 }
 
 bool is_page(std::string_view key) {
-  const std::string ext = lower_ascii(extension_of(key));
+  const std::string ext = ascii::lowered(extension_of(key));
   return ext == "html" || ext == "htm";
-}
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
 }
 
 // Directive names compare without regard to case.
 std::string directive_name(std::string_view directive) {
-  return lower_ascii(directive.substr(0, directive.find_first_of(" \t\r\n\f")));
+  return ascii::lowered(directive.substr(0, directive.find_first_of(" \t\r\n\f")));
 }
 
 bool has_source(std::string_view directive, std::string_view source) {
@@ -110,8 +69,9 @@ void add_sources(std::vector<std::string>& directives, std::string_view name,
 std::optional<std::string> asset_key_for_path(std::string_view request_path) {
   const std::size_t cut = request_path.find_first_of("?#");
   if (cut != std::string_view::npos) request_path = request_path.substr(0, cut);
-  std::optional<std::string> path = percent_decode(request_path);
-  if (!path) return std::nullopt;
+  // A NUL byte is no part of any key.
+  std::optional<std::string> path = ascii::percent_decode_strict(request_path);
+  if (!path || path->find('\0') != std::string::npos) return std::nullopt;
   if (path->empty() || path->front() != '/') path->insert(path->begin(), '/');
   if (has_parent_segment(*path)) return std::nullopt;
   if (*path == "/") return std::string(kPageKey);
@@ -139,7 +99,7 @@ std::string_view content_type_for(std::string_view key) {
       {"wasm", "application/wasm"},
       {"txt", "text/plain"},
   }};
-  const std::string ext = lower_ascii(extension_of(key));
+  const std::string ext = ascii::lowered(extension_of(key));
   for (const auto& [known, type] : kTypes) {
     if (ext == known) return type;
   }
@@ -152,7 +112,7 @@ std::string effective_csp(std::string_view stored_csp, std::span<const CspHash> 
   while (start <= stored_csp.size()) {
     std::size_t end = stored_csp.find(';', start);
     if (end == std::string_view::npos) end = stored_csp.size();
-    const std::string_view directive = trim(stored_csp.substr(start, end - start));
+    const std::string_view directive = ascii::trim(stored_csp.substr(start, end - start));
     if (!directive.empty()) directives.emplace_back(directive);
     start = end + 1;
   }
@@ -174,21 +134,30 @@ std::string effective_csp(std::string_view stored_csp, std::span<const CspHash> 
   return out;
 }
 
-std::optional<ServedAsset> serve_asset(const AssetProvider& assets, std::string_view request_path,
-                                       std::string_view stored_csp) {
+AssetServer::AssetServer(const AssetProvider& assets, std::string_view stored_csp)
+    : assets_(assets), stored_csp_(stored_csp) {
+  assets_.for_each([this](std::string_view key, std::span<const std::uint8_t>) {
+    if (is_page(key)) page_policies_.emplace(key, effective_csp(stored_csp_, assets_.csp_hashes(key)));
+  });
+}
+
+std::string AssetServer::policy_for(std::string_view page_key) const {
+  if (auto it = page_policies_.find(page_key); it != page_policies_.end()) return it->second;
+  // A page the provider's listing lacks: made for this answer alone.
+  return effective_csp(stored_csp_, assets_.csp_hashes(page_key));
+}
+
+std::optional<ServedAsset> AssetServer::serve(std::string_view request_path) const {
   std::string key = asset_key_for_path(request_path).value_or(std::string(kPageKey));
-  std::optional<std::vector<std::uint8_t>> body = assets.get(key);
+  std::optional<std::vector<std::uint8_t>> body = assets_.get(key);
   if (!body && key != kPageKey) {
     key = kPageKey;
-    body = assets.get(key);
+    body = assets_.get(key);
   }
   if (!body) return std::nullopt;
 
   ServedAsset served{std::move(*body), std::string(content_type_for(key)), std::nullopt};
-  if (is_page(key)) {
-    const std::vector<CspHash> hashes = assets.csp_hashes(key);
-    served.csp = effective_csp(stored_csp, hashes);
-  }
+  if (is_page(key)) served.csp = policy_for(key);
   return served;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,10 +34,25 @@ std::string_view content_type_for(std::string_view key);
 // to style-src in the same way. Other directives go out exactly as stored.
 std::string effective_csp(std::string_view stored_csp, std::span<const CspHash> hashes);
 
-// The answer for one request. A path naming no asset is answered with the
-// page, so that the user interface's routes survive a reload. Nothing only
-// when the page itself cannot be had.
-std::optional<ServedAsset> serve_asset(const AssetProvider& assets, std::string_view request_path,
-                                       std::string_view stored_csp);
+// Answers requests from one provider under one stored policy. The provider
+// and the policy never change, so each page's effective policy is made once,
+// here, for every page the provider lists, not once per request. Immutable
+// once made: safe from any thread.
+class AssetServer {
+ public:
+  AssetServer(const AssetProvider& assets, std::string_view stored_csp);
+
+  // The answer for one request. A path naming no asset is answered with the
+  // page, so that the user interface's routes survive a reload. Nothing only
+  // when the page itself cannot be had.
+  std::optional<ServedAsset> serve(std::string_view request_path) const;
+
+ private:
+  std::string policy_for(std::string_view page_key) const;
+
+  const AssetProvider& assets_;
+  std::string stored_csp_;
+  std::map<std::string, std::string, std::less<>> page_policies_;
+};
 
 }  // namespace fw

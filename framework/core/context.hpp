@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,19 @@ struct BuildConfig {
   std::string frontend_dist;
 };
 
+// How the installers are made, as the configuration says; nothing in the
+// running program reads it. Constant data: it lies in read-only memory.
+struct BundleConfig {
+  std::string_view targets;                           // "all": every installer format
+  std::span<const std::string_view> icons;            // the installers' icon files, in order
+  std::span<const std::string_view> external_binaries;  // programs installed beside the executable
+  struct Windows {
+    std::string_view webview_install_mode;  // "downloadBootstrapper": fetch Microsoft's when WebView2 is missing
+    bool webview_install_silent = false;
+    bool allow_downgrades = false;
+  } windows;
+};
+
 struct PackageInfo {
   std::string name;
   SemVer version;
@@ -60,6 +74,7 @@ struct Config {
   bool with_global_api = true;
   Json plugins = Json::object();  // plugin name -> its configuration value
   BuildConfig build;
+  BundleConfig bundle;
 };
 
 struct Context {

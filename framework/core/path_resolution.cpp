@@ -29,7 +29,12 @@ Result<std::string> normalize_absolute_path(std::string_view path) {
     out += '/';
     out += part;
   }
+  // GCC 12 inlines the assignment and then warns that libstdc++'s memcpy may
+  // overlap itself (GCC bug 105329), which it cannot here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   if (out.empty()) out = "/";
+#pragma GCC diagnostic pop
   return out;
 }
 

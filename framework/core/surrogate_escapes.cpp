@@ -1,5 +1,7 @@
 #include "core/surrogate_escapes.hpp"
 
+#include "encoding/ascii.hpp"
+
 namespace fw {
 namespace {
 
@@ -8,8 +10,7 @@ int escaped_unit(std::string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
   int unit = 0;
   for (std::size_t i = at + 2; i < at + 6; ++i) {
-    char c = text[i];
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int digit = ascii::hex_value(text[i]);
     if (digit < 0) return -1;
     unit = unit * 16 + digit;
   }

@@ -3,31 +3,21 @@
 #include <algorithm>
 #include <array>
 
+#include "encoding/ascii.hpp"
 #include "encoding/decoder.hpp"
 #include "encoding/index_tables.hpp"
 
 namespace fw::encoding {
 
-namespace {
-
-// ASCII whitespace is TAB, LF, FF, CR and SPACE; not VT, and nothing outside ASCII.
-bool is_ascii_whitespace(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-}  // namespace
-
 std::optional<Encoding> get_encoding(std::string_view label) {
-  while (!label.empty() && is_ascii_whitespace(label.front())) label.remove_prefix(1);
-  while (!label.empty() && is_ascii_whitespace(label.back())) label.remove_suffix(1);
+  label = ascii::trim(label);
 
   std::array<char, 32> folded{};
   if (label.empty() || label.size() > tables::kLongestLabel || label.size() > folded.size()) {
     return std::nullopt;
   }
   // Only A-Z fold: no other character may turn into a label's letter.
-  for (std::size_t i = 0; i < label.size(); ++i) {
-    const char c = label[i];
-    folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  for (std::size_t i = 0; i < label.size(); ++i) folded[i] = ascii::lower(label[i]);
   const std::string_view key(folded.data(), label.size());
   const auto& labels = tables::kLabels;
   const auto it = std::lower_bound(labels.begin(), labels.end(), key,

@@ -18,7 +18,7 @@ void feed_bytes(Decoder& decoder, std::span<const std::uint8_t> bytes, Utf8Write
   std::size_t i = 0;
   while (i < n) {
     if (decoder.idle()) {
-      const std::size_t run = ascii_prefix_length(p + i, n - i);
+      const std::size_t run = ascii::prefix_length(p + i, n - i);
       out.append(p + i, run);
       i += run;
       if (i == n) break;

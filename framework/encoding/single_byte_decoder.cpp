@@ -41,7 +41,7 @@ void SingleByteDecoder::feed(std::span<const std::uint8_t> bytes, Utf8Writer& ou
   const tables::SingleByteTable& table = *table_;
   std::size_t i = 0;
   while (i < n) {
-    const std::size_t run = ascii_prefix_length(p + i, n - i);
+    const std::size_t run = ascii::prefix_length(p + i, n - i);
     out.append(p + i, run);
     i += run;
     const std::size_t end = std::min(n, i + kBlock);

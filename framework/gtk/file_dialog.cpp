@@ -4,9 +4,9 @@
 
 #include <gtk/gtk.h>
 
-#include <cctype>
 #include <memory>
 
+#include "encoding/ascii.hpp"
 #include "gtk/gobject_ptr.hpp"
 
 namespace fw::gtk {
@@ -38,18 +38,18 @@ GtkWindow* parent_window() {
 std::string extension_pattern(const std::string& ext) {
   if (ext == "*" || ext.empty()) return "*";
   std::string out = "*.";
-  for (unsigned char c : ext) {
-    if (std::isalpha(c)) {
+  for (char c : ext) {
+    if (fw::ascii::is_alpha(c)) {
       out += '[';
-      out += static_cast<char>(std::tolower(c));
-      out += static_cast<char>(std::toupper(c));
+      out += fw::ascii::lower(c);
+      out += fw::ascii::upper(c);
       out += ']';
     } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
       out += '[';
-      out += static_cast<char>(c);
+      out += c;
       out += ']';
     } else {
-      out += static_cast<char>(c);
+      out += c;
     }
   }
   return out;

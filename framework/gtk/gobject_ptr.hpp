@@ -57,6 +57,13 @@ inline OwnedWidgetPtr own_widget(GtkWidget* w) {
   return OwnedWidgetPtr(w);
 }
 
+struct UserScriptUnref {
+  void operator()(WebKitUserScript* s) const {
+    if (s) webkit_user_script_unref(s);
+  }
+};
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
+
 struct ScriptReplyUnref {
   void operator()(WebKitScriptMessageReply* r) const {
     if (r) webkit_script_message_reply_unref(r);

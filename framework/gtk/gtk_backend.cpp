@@ -12,6 +12,7 @@
 #include "gtk/main_loop.hpp"
 #include "gtk/pixbuf.hpp"
 #include "gtk/platform.hpp"
+#include "gtk/scripts.hpp"
 #include "gtk/tray_icon.hpp"
 
 namespace fw::gtk {
@@ -21,6 +22,29 @@ namespace {
 std::string user_folder(const char* base, const std::string& identifier) {
   GCharPtr path(g_build_filename(base, identifier.c_str(), nullptr));
   return path.get();
+}
+
+constexpr const char* const kAppPages[] = {"app://localhost/*", nullptr};
+
+UserScriptPtr page_start_script(const std::string& source, const char* world) {
+  return UserScriptPtr(world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                                                kAppPages, nullptr)
+                             : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages,
+                                                      nullptr));
+}
+
+// The global API scripts go to the engine as one script: the page then runs
+// one injected script where it ran one per plugin, in the same order. Each
+// text ends its own statements, so none can run into the next.
+std::string joined_scripts(const std::vector<std::string_view>& scripts) {
+  std::string joined;
+  for (std::string_view script : scripts) {
+    joined.append(script);
+    joined.append("\n;\n");
+  }
+  return joined;
 }
 
 void refuse_request(WebKitURISchemeRequest* request) {
@@ -51,6 +75,11 @@ Result<void> GtkBackend::init(const Context& context) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  if (context.assets) assets_ = std::make_unique<const AssetServer>(*context.assets, context.config.security.csp);
+  user_scripts_.push_back(page_start_script(std::string(bridge_script()), kBridgeWorld));
+  if (!context.init_scripts.empty())
+    user_scripts_.push_back(page_start_script(joined_scripts(context.init_scripts), nullptr));
 
   if (context.default_window_icon.rgba) {
     if (auto icon = pixbuf_of(context.default_window_icon)) gtk_window_set_default_icon(icon.get());
@@ -108,8 +137,8 @@ void GtkBackend::shutdown() { tray_.reset(); }
 void GtkBackend::serve_app_scheme(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<GtkBackend*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  if (!uri || !is_app_origin_uri(uri) || !self->context_->assets) return refuse_request(request);
-  auto served = serve_asset(*self->context_->assets, app_uri_path(uri), self->context_->config.security.csp);
+  if (!uri || !is_app_origin_uri(uri) || !self->assets_) return refuse_request(request);
+  auto served = self->assets_->serve(app_uri_path(uri));
   if (!served) return refuse_request(request);
   auto* body = new std::vector<std::uint8_t>(std::move(served->body));
   GBytesPtr bytes(g_bytes_new_with_free_func(

@@ -5,7 +5,10 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
+#include "core/asset_serving.hpp"
 #include "core/backend.hpp"
 #include "gtk/gobject_ptr.hpp"
 
@@ -31,12 +34,17 @@ class GtkBackend final : public Backend {
 
   WebKitWebContext* web_context() const { return web_context_.get(); }
   const Context& context() const { return *context_; }
+  // The scripts every page gets, made once for the run and shared by every
+  // window: the bridge in its own world, then the global API scripts.
+  const std::vector<UserScriptPtr>& user_scripts() const { return user_scripts_; }
 
  private:
   static void serve_app_scheme(WebKitURISchemeRequest* request, gpointer self);
 
   const Context* context_ = nullptr;
   GObjectPtr<WebKitWebContext> web_context_;
+  std::unique_ptr<const AssetServer> assets_;  // null without an asset provider
+  std::vector<UserScriptPtr> user_scripts_;
   std::unique_ptr<TrayIcon> tray_;
   std::atomic<bool> accepting_{true};
 };

@@ -11,9 +11,7 @@
 namespace fw::gtk {
 namespace {
 
-constexpr const char* kBridgeWorld = "fw-bridge";
 constexpr const char* kHandlerName = "fwipc";
-const char* const kAppPages[] = {"app://localhost/*", nullptr};
 
 std::string page_url(std::string_view configured) {
   if (configured.find("://") != std::string_view::npos) return std::string(configured);
@@ -21,18 +19,6 @@ std::string page_url(std::string_view configured) {
   if (configured.empty() || configured.front() != '/') url.push_back('/');
   url.append(configured);
   return url;
-}
-
-void add_user_script(WebKitUserContentManager* ucm, std::string_view source, const char* world) {
-  std::string text(source);
-  WebKitUserScript* script =
-      world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               kAppPages, nullptr)
-            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
-  webkit_user_content_manager_add_script(ucm, script);
-  webkit_user_script_unref(script);
 }
 
 }  // namespace
@@ -50,8 +36,7 @@ Result<std::unique_ptr<GtkWindowBackend>> GtkWindowBackend::create(GtkBackend& b
     return make_error("cannot register the command channel's message handler");
   g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(on_script_message), self.get());
-  add_user_script(ucm, bridge_script(), kBridgeWorld);
-  for (std::string_view script : backend.context().init_scripts) add_user_script(ucm, script, nullptr);
+  for (const UserScriptPtr& script : backend.user_scripts()) webkit_user_content_manager_add_script(ucm, script.get());
 
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);

@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "config/app_version.hpp"
 #include "core/app.hpp"
 
 namespace kova_lib {
 
-inline constexpr std::string_view kAppVersion = "2.0.0";
+// config/app.json's version, fixed at build time; not read from the context.
+inline constexpr std::string_view kAppVersion = kova_config::kAppVersion;
 
 // Handles a call whose name is one of the three commands, matched whole and
 // byte for byte; false (call untouched) for any other name.

@@ -5,8 +5,6 @@
 namespace kova_lib {
 namespace {
 
-constexpr const char* kTooltip = "KOVA — Corvane Technologies";
-
 void bring_main_window_forward(const fw::AppHandle& app) {
   auto window = app.get_window(kMainWindowLabel);
   if (!window) return;
@@ -58,7 +56,6 @@ fw::Result<void> build_tray(const fw::AppHandle& app) {
   } else {
     spec.config.title = "KOVA";
   }
-  spec.config.tooltip = kTooltip;
   if (app.context().tray_icon) spec.image = *app.context().tray_icon;
   spec.menu = tray_menu();
   // The framework hands the handlers the application with every event, so

@@ -6,6 +6,7 @@
 #include <climits>
 #include <string_view>
 
+#include "encoding/ascii.hpp"
 #include "proxy/curl_handles.hpp"
 
 namespace kova_lib::proxy {
@@ -21,22 +22,8 @@ bool curl_ready() {
   return ready;
 }
 
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-bool name_is(std::string_view name, std::string_view expected) {
-  if (name.size() != expected.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != expected[i]) return false;
-  }
-  return true;
-}
+// Header lines are cut at HTTP whitespace.
+std::string_view trim(std::string_view text) { return fw::ascii::trim(text, fw::ascii::is_http_whitespace); }
 
 // Follows the heads that curl passes on (interim 1xx answers, then the
 // answer) to know when the answer's head is in. Returns false to stop the
@@ -87,11 +74,11 @@ struct Receiver {
     if (colon == std::string_view::npos) return true;
     const std::string_view name = trim(line.substr(0, colon));
     const std::string_view value = trim(line.substr(colon + 1));
-    if (name_is(name, "location")) {
+    if (fw::ascii::equals_ignoring_case(name, "location")) {
       if (!head_location) head_location.emplace(value);
-    } else if (name_is(name, "content-type")) {
+    } else if (fw::ascii::equals_ignoring_case(name, "content-type")) {
       if (!head_content_type) head_content_type.emplace(value);
-    } else if (name_is(name, "content-length")) {
+    } else if (fw::ascii::equals_ignoring_case(name, "content-length")) {
       std::uint64_t length = 0;
       bool digits = !value.empty() && value.size() <= 19;
       for (char c : value) digits = digits && c >= '0' && c <= '9';

@@ -4,7 +4,7 @@
 
 #include "proxy/header_check.hpp"
 #include "proxy/request_head.hpp"
-#include "proxy/url/percent_encoding.hpp"
+#include "encoding/ascii.hpp"
 
 namespace kova_lib::proxy {
 namespace {
@@ -30,7 +30,7 @@ bool is_origin_bound(std::string_view name) { return name == "authorization" || 
 }  // namespace
 
 std::string basic_authorization(std::string_view username, std::string_view password) {
-  const std::string credentials = url::percent_decode(username) + ":" + url::percent_decode(password);
+  const std::string credentials = fw::ascii::percent_decode(username) + ":" + fw::ascii::percent_decode(password);
   std::string encoded(4 * ((credentials.size() + 2) / 3) + 1, '\0');
   const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
                                      reinterpret_cast<const unsigned char*>(credentials.data()),
@@ -80,7 +80,7 @@ Hop redirected_hop(const Hop& previous, int status, url::Url location) {
   return Hop{previous.method, std::move(location), previous.body};
 }
 
-fw::Result<ExchangePlan> plan_exchange(const CheckedRequest& request, const Hop& hop, const EnvLookup& env) {
+fw::Result<ExchangePlan> plan_exchange(const CheckedRequest& request, const Hop& hop, const fw::EnvironmentLookup& env) {
   if (hop.url.scheme != "http" && hop.url.scheme != "https") {
     return fw::make_error("URL scheme `" + hop.url.scheme + "` is not supported");
   }

@@ -63,7 +63,7 @@ struct ExchangePlan {
 // The proxy is chosen for the hop's own URL. Authorization and Cookie headers
 // go only to the origin (scheme, host and port) of the page's URL. The error's
 // message is the description for "Request to {} failed: {}".
-fw::Result<ExchangePlan> plan_exchange(const CheckedRequest& request, const Hop& hop, const EnvLookup& env);
+fw::Result<ExchangePlan> plan_exchange(const CheckedRequest& request, const Hop& hop, const fw::EnvironmentLookup& env);
 
 // "Basic " and base64 of user ":" password, both percent-decoded from the URL.
 std::string basic_authorization(std::string_view username, std::string_view password);

@@ -27,7 +27,7 @@ fw::Result<ProxyResponse> forward(const ProxyRequest& request) {
   }
   auto checked = check_request(request, std::move(*method));
   if (!checked) return request_failed(request, checked.error().message);
-  const EnvLookup env = process_environment();
+  const fw::EnvironmentLookup env = fw::process_environment();
 
   // Redirects are followed here, not by curl, so that every hop gets the
   // proxy that its own URL calls for.

@@ -1,5 +1,6 @@
 #include "proxy/header_check.hpp"
 
+#include "encoding/ascii.hpp"
 #include "proxy/http_method.hpp"
 
 namespace kova_lib::proxy {
@@ -12,11 +13,7 @@ fw::Result<std::string> normalize_header_name(std::string_view name) {
   if (!is_token(name)) {
     return fw::make_error("invalid HTTP header name: a character outside the token set");
   }
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
+  return fw::ascii::lowered(name);
 }
 
 bool is_valid_header_value(std::string_view value) {

@@ -3,10 +3,12 @@
 #include <array>
 #include <utility>
 
+#include "encoding/ascii.hpp"
+
 namespace kova_lib::proxy {
 
 bool is_token_char(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  if (fw::ascii::is_alpha(c) || fw::ascii::is_digit(c)) return true;
   switch (c) {
     case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
     case '-': case '.': case '^': case '_': case '`': case '|': case '~':

@@ -3,28 +3,19 @@
 #include <arpa/inet.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
+
+#include "encoding/ascii.hpp"
 
 namespace kova_lib::proxy {
 namespace {
 
-std::optional<std::string> first_set(const EnvLookup& env, std::string_view lower, std::string_view upper) {
+std::optional<std::string> first_set(const fw::EnvironmentLookup& env, std::string_view lower, std::string_view upper) {
   for (std::string_view name : {lower, upper}) {
     auto value = env(name);
     if (value && !value->empty()) return value;
   }
   return std::nullopt;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
 }
 
 struct IpAddress {
@@ -82,20 +73,12 @@ bool name_entry_matches(std::string_view entry, std::string_view host) {
   if (!entry.empty() && entry.back() == '.') entry.remove_suffix(1);
   if (!host.empty() && host.back() == '.') host.remove_suffix(1);
   if (entry.empty()) return false;
-  if (entry.size() == host.size()) return iequals(entry, host);
+  if (entry.size() == host.size()) return fw::ascii::equals_ignoring_case(entry, host);
   return entry.size() < host.size() && host[host.size() - entry.size() - 1] == '.' &&
-         iequals(entry, host.substr(host.size() - entry.size()));
+         fw::ascii::equals_ignoring_case(entry, host.substr(host.size() - entry.size()));
 }
 
 }  // namespace
-
-EnvLookup process_environment() {
-  return [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
 
 bool bypasses_proxy(std::string_view no_proxy, std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
@@ -112,7 +95,7 @@ bool bypasses_proxy(std::string_view no_proxy, std::string_view host) {
   return false;
 }
 
-std::optional<std::string> select_proxy(const EnvLookup& env, std::string_view scheme, std::string_view host) {
+std::optional<std::string> select_proxy(const fw::EnvironmentLookup& env, std::string_view scheme, std::string_view host) {
   auto proxy = scheme == "https" ? first_set(env, "https_proxy", "HTTPS_PROXY")
                                  : first_set(env, "http_proxy", "HTTP_PROXY");
   if (!proxy) proxy = first_set(env, "all_proxy", "ALL_PROXY");

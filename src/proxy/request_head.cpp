@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/ascii.hpp"
+
 namespace kova_lib::proxy {
 namespace {
 
@@ -12,12 +14,7 @@ constexpr std::size_t kInlineBodyLimit = 64 * 1024;
 constexpr std::string_view kCrlf = "\r\n";
 
 bool starts_with_name(std::string_view line, std::string_view name) {
-  if (line.size() <= name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != name[i]) return false;
-  }
+  if (line.size() <= name.size() || !fw::ascii::starts_with_ignoring_case(line, name)) return false;
   return line[name.size()] == ':' || line[name.size()] == ';';
 }
 

@@ -17,20 +17,14 @@ std::optional<LogFile> LogFile::open_for_append(const std::filesystem::path& pat
     fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::nullopt;
-  LogFile log(fd);
+  fw::UniqueFd owned(fd);
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return log;
-}
-
-LogFile::LogFile(LogFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-LogFile::~LogFile() {
-  if (fd_ >= 0) ::close(fd_);
+  return LogFile(std::move(owned));
 }
 
 void LogFile::write(std::string_view record) {
-  ssize_t ignored = ::write(fd_, record.data(), record.size());
+  ssize_t ignored = ::write(fd_.get(), record.data(), record.size());
   (void)ignored;
 }
 

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
+
+#include "core/unique_fd.hpp"
 
 namespace kova_lib::server {
 
@@ -15,17 +18,12 @@ class LogFile {
   // cannot be opened or is not a regular file (a FIFO, a device, a folder).
   static std::optional<LogFile> open_for_append(const std::filesystem::path& path);
 
-  LogFile(LogFile&& other) noexcept;
-  LogFile& operator=(LogFile&&) = delete;
-  LogFile(const LogFile&) = delete;
-  ~LogFile();
-
   // A failed or short write is not repeated: the next record follows whatever arrived.
   void write(std::string_view record);
 
  private:
-  explicit LogFile(int fd) : fd_(fd) {}
-  int fd_;
+  explicit LogFile(fw::UniqueFd fd) : fd_(std::move(fd)) {}
+  fw::UniqueFd fd_;
 };
 
 }  // namespace kova_lib::server

@@ -3,7 +3,7 @@
 #include <array>
 #include <type_traits>
 
-#include "server/utf8.hpp"
+#include "encoding/utf8.hpp"
 
 namespace kova_lib::server {
 namespace {
@@ -36,7 +36,7 @@ std::size_t trailing_white_space_length(std::string_view text) {
 
 std::string labelled_line(std::string_view label, const std::string& bytes) {
   std::string text(label);
-  append_utf8_lossy(text, bytes);
+  fw::encoding::append_utf8_lossy(text, bytes);
   return text;
 }
 

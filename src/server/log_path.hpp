@@ -2,20 +2,17 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <string>
+
+#include "core/environment.hpp"
 
 namespace kova_lib::server {
-
-// Reads one entry of the process environment; nothing when it is not set.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
 
 // The log file's path from `environment`, or nothing when the data folder is
 // unknown or its name is not valid UTF-8. On Linux the data folder is
 // XDG_DATA_HOME when that is an absolute path, else $HOME/.local/share; on
 // Windows it is LOCALAPPDATA.
-std::optional<std::filesystem::path> sidecar_log_path(const EnvironmentLookup& environment);
+std::optional<std::filesystem::path> sidecar_log_path(const fw::EnvironmentLookup& environment);
 
 // The same, from this process's environment.
 std::optional<std::filesystem::path> sidecar_log_path();

@@ -1,5 +1,5 @@
 // Resolves the application's capabilities against the permission manifests
-// and writes the access list as C++ source.
+// and writes the access list and the permission catalogue as C++ source.
 //
 //   gen_access_list <out.cpp> --capabilities <file>... --manifests <file>...
 #include <fstream>
@@ -52,8 +52,13 @@ int main(int argc, char** argv) {
     std::cerr << "gen_access_list: " << resolved.error().message << "\n";
     return 1;
   }
+  auto catalogue = capability::render_catalogue_cpp(manifests);
+  if (!catalogue) {
+    std::cerr << "gen_access_list: " << catalogue.error().message << "\n";
+    return 1;
+  }
   std::ofstream out(argv[1], std::ios::binary);
-  out << capability::render_cpp(*resolved);
+  out << capability::render_cpp(*resolved) << "\n" << *catalogue;
   if (!out) {
     std::cerr << "gen_access_list: cannot write " << argv[1] << "\n";
     return 1;

@@ -1,11 +1,12 @@
 #include "resolve.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include "codegen/cpp_literal.hpp"
 
 namespace capability {
 namespace {
@@ -241,9 +242,7 @@ Result<CapabilityPlan> read_capability_head(const Json& c, const std::string& wh
   return plan;
 }
 
-}  // namespace
-
-Result<Resolved> resolve(const std::vector<Json>& capabilities, const std::vector<Json>& manifests) {
+Result<Catalogue> read_catalogue(const std::vector<Json>& manifests) {
   Catalogue catalogue;
   for (const Json& j : manifests) {
     auto m = read_manifest(j);
@@ -252,6 +251,21 @@ Result<Resolved> resolve(const std::vector<Json>& capabilities, const std::vecto
     if (!catalogue.manifests.emplace(key, std::move(*m)).second)
       return make_error("two permission manifests for \"" + key + "\"");
   }
+  return catalogue;
+}
+
+// A permission's scope as one JSON object, or null when it has none.
+Json scope_of(const Permission& p) {
+  if (p.scope_allow.empty() && p.scope_deny.empty()) return nullptr;
+  return Json{{"allow", p.scope_allow}, {"deny", p.scope_deny}};
+}
+
+}  // namespace
+
+Result<Resolved> resolve(const std::vector<Json>& capabilities, const std::vector<Json>& manifests) {
+  auto read = read_catalogue(manifests);
+  if (!read) return read.take_error();
+  const Catalogue& catalogue = *read;
 
   std::vector<const Json*> ordered;
   std::set<std::string> ids;
@@ -366,44 +380,28 @@ Json describe_grants(const std::map<std::string, std::vector<Grant>, std::less<>
 
 Json describe_scope(const ScopeRecord& s) { return {{"allow", s.allow}, {"deny", s.deny}}; }
 
-// A C++ string literal holding exactly the bytes of `s`.
-std::string literal(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f || c == '?') {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);  // octal: at most three digits, never runs on
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+using kova_codegen::cpp_string_literal;
 
 std::string string_list(const std::vector<std::string>& v) {
   std::string out = "{";
-  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + literal(v[i]);
+  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + cpp_string_literal(v[i]);
   return out + "}";
 }
 
 std::string json_list(const std::vector<Json>& v) {
   std::string out = "{";
-  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + std::string("fw::Json::parse(") + literal(v[i].dump()) + ")";
+  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + std::string("fw::Json::parse(") + cpp_string_literal(v[i].dump()) + ")";
   return out + "}";
 }
 
 void render_table(std::ostringstream& o, const char* field,
                   const std::map<std::string, std::vector<Grant>, std::less<>>& table) {
   for (const auto& [command, grants] : table) {
-    o << "  r." << field << "[" << literal(command) << "] = {\n";
+    o << "  r." << field << "[" << cpp_string_literal(command) << "] = {\n";
     for (const Grant& g : grants) {
       o << "      grant(" << (g.context == ExecutionContext::Local ? "fw::acl::ExecutionContext::Local"
                                                                     : "fw::acl::ExecutionContext::Remote")
-        << ", " << literal(g.remote_url_pattern) << ", " << string_list(g.windows) << ", "
+        << ", " << cpp_string_literal(g.remote_url_pattern) << ", " << string_list(g.windows) << ", "
         << string_list(g.webviews) << ", "
         << (g.scope_id ? "std::uint64_t{" + std::to_string(*g.scope_id) + "}" : std::string("std::nullopt"))
         << "),\n";
@@ -446,9 +444,91 @@ std::string render_cpp(const Resolved& r) {
   for (const auto& [id, s] : r.scopes)
     o << "  r.scopes[" << id << "] = fw::acl::ScopeRecord{" << json_list(s.allow) << ", " << json_list(s.deny) << "};\n";
   for (const auto& [plugin, s] : r.global_scopes)
-    o << "  r.global_scopes[" << literal(plugin) << "] = fw::acl::ScopeRecord{" << json_list(s.allow) << ", "
+    o << "  r.global_scopes[" << cpp_string_literal(plugin) << "] = fw::acl::ScopeRecord{" << json_list(s.allow) << ", "
       << json_list(s.deny) << "};\n";
   o << "  return r;\n}\n\n}  // namespace kova_config\n";
+  return o.str();
+}
+
+Result<Json> describe_catalogue(const std::vector<Json>& manifests) {
+  auto catalogue = read_catalogue(manifests);
+  if (!catalogue) return catalogue.take_error();
+  Json out = Json::array();
+  for (const auto& [key, m] : catalogue->manifests) {
+    Json permissions = Json::array();
+    for (const auto& [id, p] : m.permissions) {
+      permissions.push_back({{"identifier", id}, {"allow", p.allow}, {"deny", p.deny}, {"scope", scope_of(p)}});
+    }
+    Json sets = Json::array();
+    for (const auto& [id, members] : m.sets) sets.push_back({{"identifier", id}, {"permissions", members}});
+    out.push_back({{"key", key}, {"commands", m.commands}, {"permissions", std::move(permissions)},
+                   {"sets", std::move(sets)}});
+  }
+  return out;
+}
+
+namespace {
+
+// A constant array of texts named `name`, or nothing for an empty list; the
+// span that refers to it.
+std::string text_array(std::ostringstream& o, const std::string& name, const std::vector<std::string>& texts) {
+  if (texts.empty()) return "{}";
+  o << "constexpr std::string_view " << name << "[] = {";
+  for (std::size_t i = 0; i < texts.size(); ++i) o << (i ? ", " : "") << cpp_string_literal(texts[i]) << "sv";
+  o << "};\n";
+  return name;
+}
+
+}  // namespace
+
+Result<std::string> render_catalogue_cpp(const std::vector<Json>& manifests) {
+  auto catalogue = read_catalogue(manifests);
+  if (!catalogue) return catalogue.take_error();
+  std::ostringstream o;
+  o << "// The permission catalogue, from the permission manifests. Do not edit.\n"
+       "#include \"config/access_list.hpp\"\n\n"
+       "#include <string_view>\n\n"
+       "namespace kova_config {\nnamespace {\n\n"
+       "using namespace std::string_view_literals;\n\n";
+  std::vector<std::string> manifest_rows;
+  std::size_t index = 0;
+  for (const auto& [key, m] : catalogue->manifests) {
+    const std::string n = std::to_string(index++);
+    o << "// " << key << "\n";
+    const std::string commands = text_array(o, "kCommands" + n, {m.commands.begin(), m.commands.end()});
+    std::vector<std::string> permission_rows;
+    std::size_t p_index = 0;
+    for (const auto& [id, p] : m.permissions) {
+      const std::string pn = n + "_" + std::to_string(p_index++);
+      const std::string allow = text_array(o, "kAllow" + pn, p.allow);
+      const std::string deny = text_array(o, "kDeny" + pn, p.deny);
+      const Json scope = scope_of(p);
+      permission_rows.push_back("{" + cpp_string_literal(id) + "sv, " + allow + ", " + deny + ", " +
+                                (scope.is_null() ? std::string("{}") : cpp_string_literal(scope.dump()) + "sv") + "}");
+    }
+    std::vector<std::string> set_rows;
+    std::size_t s_index = 0;
+    for (const auto& [id, members] : m.sets) {
+      const std::string members_name = text_array(o, "kSet" + n + "_" + std::to_string(s_index++), members);
+      set_rows.push_back("{" + cpp_string_literal(id) + "sv, " + members_name + "}");
+    }
+    auto table = [&](const char* type, const std::string& name, const std::vector<std::string>& rows) {
+      if (rows.empty()) return std::string("{}");
+      o << "constexpr fw::acl::" << type << " " << name << "[] = {\n";
+      for (const std::string& row : rows) o << "    " << row << ",\n";
+      o << "};\n";
+      return name;
+    };
+    const std::string permissions = table("CataloguePermission", "kPermissions" + n, permission_rows);
+    const std::string sets = table("CatalogueSet", "kSets" + n, set_rows);
+    o << "\n";
+    manifest_rows.push_back("{" + cpp_string_literal(key) + "sv, " + commands + ", " + permissions + ", " + sets + "}");
+  }
+  o << "constexpr fw::acl::CatalogueManifest kManifests[] = {\n";
+  for (const std::string& row : manifest_rows) o << "    " << row << ",\n";
+  o << "};\n\n}  // namespace\n\n"
+       "fw::acl::PermissionCatalogue permission_catalogue() { return kManifests; }\n\n"
+       "}  // namespace kova_config\n";
   return o.str();
 }
 

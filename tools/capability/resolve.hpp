@@ -37,4 +37,13 @@ fw::Json describe(const fw::acl::Resolved& resolved);
 // The C++ source defining kova_config::resolved_access() (config/access_list.hpp).
 std::string render_cpp(const fw::acl::Resolved& resolved);
 
+// The permission catalogue the manifests make, as plain JSON: the manifests
+// in key order, each with its commands, its permissions (those it declares
+// and the allow-/deny- pair of every command) and its sets.
+fw::Result<fw::Json> describe_catalogue(const std::vector<fw::Json>& manifests);
+
+// The C++ source defining kova_config::permission_catalogue(): the same
+// catalogue as constant arrays.
+fw::Result<std::string> render_catalogue_cpp(const std::vector<fw::Json>& manifests);
+
 }  // namespace capability

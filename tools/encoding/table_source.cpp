@@ -1,8 +1,9 @@
 #include "table_source.hpp"
 
-#include <cctype>
 #include <map>
 #include <set>
+
+#include "encoding/ascii.hpp"
 
 namespace kova_encoding_tablegen {
 
@@ -16,20 +17,14 @@ const std::map<std::string, std::string, std::less<>> kSharedIndexes = {
     {"ISO-8859-8-I", "iso-8859-8"},
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using fw::ascii::is_alpha;
+using fw::ascii::is_digit;
 
 bool is_valid_label(std::string_view label) {
   if (label.empty()) return false;
   for (char c : label) {
     const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F || (c >= 'A' && c <= 'Z')) return false;
+    if (u <= 0x20 || u >= 0x7F || fw::ascii::is_upper(c)) return false;
   }
   return true;
 }
@@ -112,8 +107,8 @@ std::string enumerator_name(std::string_view name) {
   for (const auto& w : words) {
     // Two numbers in a row keep a separator: "8859" "2" -> "8859_2".
     if (!out.empty() && is_digit(out.back()) && is_digit(w.front())) out.push_back('_');
-    out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(w.front()))));
-    out += lower(std::string_view(w).substr(1));
+    out.push_back(fw::ascii::upper(w.front()));
+    out += fw::ascii::lowered(std::string_view(w).substr(1));
   }
   return out;
 }
@@ -154,7 +149,7 @@ fw::Result<TableSource> read_table_source(const nlohmann::json& encodings,
       }
       if (single_byte) {
         const auto shared = kSharedIndexes.find(info.name);
-        const std::string index_name = shared != kSharedIndexes.end() ? shared->second : lower(info.name);
+        const std::string index_name = shared != kSharedIndexes.end() ? shared->second : fw::ascii::lowered(info.name);
         auto table = read_index(indexes, index_name, 0xFFFF);
         if (!table) return table.take_error();
         if (table->size() != 128) {

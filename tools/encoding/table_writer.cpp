@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <sstream>
 
+#include "codegen/cpp_literal.hpp"
+
 namespace kova_encoding_tablegen {
 
 namespace {
 
-std::string cpp_string_literal(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
-}
+using kova_codegen::cpp_string_literal;
 
 template <class Values>
 void write_numbers(std::ostream& out, const Values& values) {

@@ -3,28 +3,17 @@
 #include <cstddef>
 #include <string_view>
 
+#include "codegen/cpp_literal.hpp"
+
 namespace kova_images {
 namespace {
 
-// A string literal compiles far faster than a brace list of a million
-// numbers. Every byte is a three-digit octal escape, so no escape can run
-// into the character after it.
+// A string literal compiles far faster than a brace list of a million numbers.
 void append_pixels(std::string& out, std::string_view name, const RgbaImage& image) {
-  constexpr std::size_t kBytesPerLine = 32;
   out += "alignas(4) constexpr char ";
   out += name;
   out += "[] =\n";
-  for (std::size_t i = 0; i < image.rgba.size(); i += kBytesPerLine) {
-    out += '"';
-    for (std::size_t j = i; j < image.rgba.size() && j < i + kBytesPerLine; ++j) {
-      const unsigned v = image.rgba[j];
-      out += '\\';
-      out += static_cast<char>('0' + ((v >> 6) & 7));
-      out += static_cast<char>('0' + ((v >> 3) & 7));
-      out += static_cast<char>('0' + (v & 7));
-    }
-    out += "\"\n";
-  }
+  out += kova_codegen::cpp_string_literal_lines(image.rgba, "", 128);
   out += ";\n";
   // The literal's terminating NUL is the one byte beyond the pixels.
   out += "static_assert(sizeof(";

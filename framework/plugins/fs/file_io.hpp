@@ -8,30 +8,10 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "core/unique_fd.hpp"
 #include "plugins/fs/file_options.hpp"
 
 namespace fw::fs {
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // How a path is opened without following any link. Automatic: the kernel's
 // openat2, or where it is missing or refused (older kernels, some sandboxes)

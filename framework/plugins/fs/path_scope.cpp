@@ -3,8 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
+#include "core/environment.hpp"
 #include "core/path_resolution.hpp"
 
 namespace fw::fs {
@@ -26,7 +25,7 @@ void add_entries(const std::vector<Json>& entries, const std::vector<Placeholder
 }
 
 std::string home_folder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (auto home = environment_value("HOME"); home && !home->empty()) return *home;
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;

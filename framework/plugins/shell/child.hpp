@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "core/result.hpp"
-#include "plugins/shell/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 
 namespace fw::shell {
 

@@ -3,7 +3,7 @@
 
 #include "plugins/shell/channel.hpp"
 #include "plugins/shell/command_event.hpp"
-#include "plugins/shell/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 
 namespace fw::shell {
 

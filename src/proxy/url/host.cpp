@@ -8,21 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "encoding/ascii.hpp"
 #include "proxy/url/percent_encoding.hpp"
 
 namespace kova_lib::proxy::url {
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using fw::ascii::hex_value;
+using fw::ascii::is_digit;
 
 bool is_forbidden_host_char(unsigned char c) {
   switch (c) {
@@ -85,7 +78,7 @@ bool ends_in_a_number(std::string_view input) {
   const std::string_view last = parts.back();
   if (!last.empty()) {
     bool all_digits = true;
-    for (char c : last) all_digits = all_digits && is_ascii_digit(c);
+    for (char c : last) all_digits = all_digits && is_digit(c);
     if (all_digits) return true;
   }
   return parse_ipv4_number(last).has_value();
@@ -165,8 +158,7 @@ fw::Result<std::string> domain_to_ascii(std::string_view domain) {
   for (char c : domain) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   std::string result;
   if (ascii) {
-    result.assign(domain);
-    for (char& c : result) c = ascii_lower(c);
+    result = fw::ascii::lowered(domain);
   } else {
     auto converted = idna_to_ascii(domain);
     if (!converted) return converted.take_error();
@@ -254,8 +246,8 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
             return std::nullopt;
           }
         }
-        if (at(p) == -1 || !is_ascii_digit(static_cast<char>(at(p)))) return std::nullopt;
-        while (at(p) != -1 && is_ascii_digit(static_cast<char>(at(p)))) {
+        if (at(p) == -1 || !is_digit(static_cast<char>(at(p)))) return std::nullopt;
+        while (at(p) != -1 && is_digit(static_cast<char>(at(p)))) {
           const unsigned number = static_cast<unsigned>(at(p) - '0');
           if (!ipv4_piece) {
             ipv4_piece = number;
@@ -351,7 +343,7 @@ fw::Result<Host> parse_host(std::string_view input, bool is_opaque) {
     append_percent_encoded(text, input, EncodeSet::C0Control);
     return Host{HostKind::Opaque, std::move(text)};
   }
-  auto ascii = domain_to_ascii(percent_decode(input));
+  auto ascii = domain_to_ascii(fw::ascii::percent_decode(input));
   if (!ascii) return ascii.take_error();
   if (ends_in_a_number(*ascii)) {
     auto address = parse_ipv4(*ascii);

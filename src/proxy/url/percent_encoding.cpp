@@ -1,16 +1,6 @@
 #include "proxy/url/percent_encoding.hpp"
 
 namespace kova_lib::proxy::url {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 bool in_encode_set(unsigned char byte, EncodeSet set) {
   if (byte < 0x20 || byte > 0x7E) return true;
@@ -40,24 +30,6 @@ void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set)
 
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set) {
   for (char c : text) append_percent_encoded(out, static_cast<unsigned char>(c), set);
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
 }
 
 }  // namespace kova_lib::proxy::url

@@ -15,7 +15,4 @@ bool in_encode_set(unsigned char byte, EncodeSet set);
 void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set);
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set);
 
-// %XX with two hex digits becomes the byte; anything else stays as it is.
-std::string percent_decode(std::string_view text);
-
 }  // namespace kova_lib::proxy::url

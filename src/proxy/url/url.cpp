@@ -1,5 +1,6 @@
 #include "proxy/url/url.hpp"
 
+#include "encoding/ascii.hpp"
 #include "proxy/url/percent_encoding.hpp"
 
 namespace kova_lib::proxy::url {
@@ -8,30 +9,24 @@ namespace {
 constexpr int kEof = -1;
 constexpr std::size_t kBeforeStart = static_cast<std::size_t>(-1);
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char lower(int c) { return static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c); }
+// The state machine reads ints (kEof is -1); taken as a char, -1 and every
+// byte above 0x7F are neither a letter nor a digit.
+using fw::ascii::is_alpha;
+using fw::ascii::is_digit;
+using fw::ascii::lower;
 
 bool is_windows_drive_letter(std::string_view s) {
-  return s.size() == 2 && is_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
+  return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return is_windows_drive_letter(s) && s[1] == ':';
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-bool is_single_dot_segment(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
+bool is_single_dot_segment(std::string_view s) { return s == "." || fw::ascii::equals_ignoring_case(s, "%2e"); }
 
 bool is_double_dot_segment(std::string_view s) {
-  return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
+  return s == ".." || fw::ascii::equals_ignoring_case(s, ".%2e") || fw::ascii::equals_ignoring_case(s, "%2e.") || fw::ascii::equals_ignoring_case(s, "%2e%2e");
 }
 
 // Leading and trailing C0 controls and spaces go; tabs and newlines anywhere go.

@@ -3,6 +3,7 @@
 // tools a user's desktop offers (xdotool, xprop, xwininfo).
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -23,32 +24,95 @@ export async function waitFor(check, { timeout = 10000, interval = 50, what = 'c
   }
 }
 
+// Whether a live process holds the X lock of display `number`.
+function displayTaken(number) {
+  try {
+    const pid = Number(fs.readFileSync(`/tmp/.X${number}-lock`, 'utf8').trim());
+    process.kill(pid, 0);
+    return true;
+  } catch (e) {
+    return e.code === 'EPERM';
+  }
+}
+
+// Whether the X server of display `number` accepts connections; the number's
+// lock makes the socket ours.
+function accepts(number) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ path: `/tmp/.X11-unix/X${number}` });
+    socket.on('connect', () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.on('error', () => resolve(false));
+  });
+}
+
+// Starts Xvfb on a display number no other server on the machine has. The
+// number's socket file, lock file and compiled keymap are shared by every
+// network namespace, while -displayfd only sees its own namespace and so picks
+// :0 in each: parallel suites then break each other's servers. Xvfb's own
+// lock decides instead, trying numbers from a random place well above those
+// desktops use; a number whose lock is taken makes Xvfb end at once.
+async function startXvfb() {
+  const first = Math.floor(Math.random() * 900);
+  for (let i = 0; i < 900; i++) {
+    const number = 100 + ((first + i) % 900);
+    if (displayTaken(number)) continue;
+    // -noreset: by default the server resets when its last client leaves,
+    // closing the connections still being set up, so a query made before
+    // the window manager came up could cut the window manager off.
+    const xvfb = spawn('Xvfb', [`:${number}`, '-noreset', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    let stderr = '';
+    xvfb.stderr.on('data', (d) => (stderr += d));
+    // 'close' comes after the last of its error output.
+    const ended = new Promise((resolve) => xvfb.on('close', () => resolve(false)));
+    const up = (async () => {
+      while (xvfb.exitCode === null && xvfb.signalCode === null) {
+        if (await accepts(number)) return true;
+        await sleep(20);
+      }
+      return false;
+    })();
+    if (await Promise.race([up, ended])) return { xvfb, number };
+    if (!/already active/.test(stderr)) throw new Error(`Xvfb on :${number} ended early:\n${stderr}`);
+  }
+  throw new Error('no free X display number');
+}
+
+// Ends Xvfb so that it removes its lock and socket files.
+async function stopXvfb(xvfb) {
+  if (xvfb.exitCode !== null || xvfb.signalCode !== null) return;
+  const ended = new Promise((resolve) => xvfb.once('exit', () => resolve(true)));
+  xvfb.kill('SIGTERM');
+  if (!(await Promise.race([ended, sleep(2000, false, { ref: false })]))) xvfb.kill('SIGKILL');
+}
+
 // Starts Xvfb on a free display, and openbox when `wm` is set.
 export async function startDisplay({ wm = true } = {}) {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
-  const number = await new Promise((resolve, reject) => {
-    let text = '';
-    xvfb.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) resolve(text.trim());
-    });
-    xvfb.on('exit', () => reject(new Error('Xvfb ended early')));
-  });
+  const { xvfb, number } = await startXvfb();
   const display = `:${number}`;
   const env = { ...process.env, DISPLAY: display };
   let openbox = null;
   if (wm) {
     openbox = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
-    await waitFor(() => {
-      try {
-        execFileSync('wmctrl', ['-m'], { env, stdio: 'pipe' });
-        return true;
-      } catch {
-        return false;
-      }
-    }, { what: 'the window manager' });
+    try {
+      await waitFor(() => {
+        try {
+          execFileSync('wmctrl', ['-m'], { env, stdio: 'pipe' });
+          return true;
+        } catch {
+          return false;
+        }
+      }, { what: 'the window manager' });
+    } catch (e) {
+      // Left running, the two would keep the test process from ending.
+      openbox.kill('SIGKILL');
+      await stopXvfb(xvfb);
+      throw e;
+    }
   }
   const helpers = [];
   return {
@@ -62,7 +126,7 @@ export async function startDisplay({ wm = true } = {}) {
     async stop() {
       for (const h of helpers) h.kill('SIGKILL');
       if (openbox) openbox.kill('SIGKILL');
-      xvfb.kill('SIGKILL');
+      await stopXvfb(xvfb);
     },
   };
 }

@@ -77,7 +77,6 @@ function hiddenOrLate(pid, when) {
 
 test('a left click shows and focuses the hidden window, and the menu opens on release', async () => {
   await beforeTheDisplay(async (run) => {
-    if (mainWindow(x.env, run.app.pid)) return LATE;
     click(run.icon, 1);
     const shown = await firstShown(run.app.pid);
     if (shown.maximized) return LATE;
@@ -92,7 +91,6 @@ test('a left click shows and focuses the hidden window, and the menu opens on re
 test('a right click opens the menu and brings nothing forward', async () => {
   // Before the delayed display: the menu opens and the window stays hidden.
   await beforeTheDisplay(async (run) => {
-    if (mainWindow(x.env, run.app.pid)) return LATE;
     click(run.icon, 3);
     await waitForMenu(x.env, run.app.pid);
     if (hiddenOrLate(run.app.pid, 'by the right click')) return LATE;
@@ -131,7 +129,6 @@ test('a right click opens the menu and brings nothing forward', async () => {
 
 test('"Show KOVA" before the delayed display shows the window at once, and the display still maximises it', async () => {
   await beforeTheDisplay(async (run) => {
-    if (mainWindow(x.env, run.app.pid)) return LATE;
     click(run.icon, 3);
     await waitForMenu(x.env, run.app.pid);
     if (hiddenOrLate(run.app.pid, 'by the right click')) return LATE;

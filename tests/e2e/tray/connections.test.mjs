@@ -46,10 +46,20 @@ test('over a whole run only the page\'s connections leave the program, and none 
     cwd: path.dirname(dir.program),
   });
   try {
-    // The program itself is strace's child.
+    // The program is the child of strace that runs it: strace first forks
+    // short-lived copies of itself to probe the kernel's tracing features.
+    const program = fs.realpathSync(dir.program);
+    const runsProgram = (pid) => {
+      try {
+        return fs.readlinkSync(`/proc/${pid}/exe`) === program;
+      } catch {
+        return false;
+      }
+    };
     const shellPid = await waitFor(() => {
       try {
-        return Number(fs.readFileSync(`/proc/${app.pid}/task/${app.pid}/children`, 'utf8').trim().split(' ')[0]);
+        return fs.readFileSync(`/proc/${app.pid}/task/${app.pid}/children`, 'utf8').trim().split(' ')
+          .map(Number).find(runsProgram);
       } catch {
         return null;
       }

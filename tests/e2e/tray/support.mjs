@@ -21,7 +21,8 @@ const ids = (text) => (text ?? '').trim().split('\n').filter(Boolean);
 const prop = (env, id, name) => run(env, 'xprop', ['-id', id, name]) ?? '';
 
 // trayer's panel, the window that holds the embedded icons; it stays for the
-// display's life, so it is looked up once.
+// display's life, so it is looked up once per display. A later display may
+// reuse the number, so starting a tray host forgets what was found before.
 const panels = new Map();
 export function trayPanel(env) {
   if (panels.has(env.DISPLAY)) return panels.get(env.DISPLAY);
@@ -33,23 +34,47 @@ export function trayPanel(env) {
 
 // Starts the tray host at the top right and waits for its panel.
 export async function startTrayHost(x) {
+  panels.delete(x.env.DISPLAY);
   x.spawnHelper('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request', '--height', '32']);
   return waitFor(() => trayPanel(x.env), { what: 'the tray panel' });
 }
 
+// Where a window is on the screen and whether it is viewable; null once it is gone.
+function placeOf(env, id) {
+  const info = run(env, 'xwininfo', ['-id', id]);
+  if (info === null) return null;
+  const num = (label) => Number((info.match(new RegExp(`${label}:\\s+(-?\\d+)`)) || [])[1]);
+  const [x, y, width, height] = ['Absolute upper-left X', 'Absolute upper-left Y', 'Width', 'Height'].map(num);
+  return {
+    id, x, y, width, height,
+    viewable: /Map State:\s+IsViewable/.test(info),
+    centre: { x: x + Math.floor(width / 2), y: y + Math.floor(height / 2) },
+  };
+}
+
 // The mapped XEmbed clients of process `pid` below trayer's panel, with where
-// they are on the screen. Few queries: the tests race the delayed display.
-export function embeddedIcons(env, pid) {
+// they are on the screen. The panel's tree is one query; the owner and XEmbed
+// info of each window in it is asked once and kept in `seen`, as the tests poll
+// this while they race the delayed display.
+export function embeddedIcons(env, pid, seen = new Map()) {
   const panel = trayPanel(env);
   if (!panel) return [];
-  const tree = run(env, 'xwininfo', ['-id', panel, '-tree']) ?? '';
-  const ofPid = new Set(ids(run(env, 'xdotool', ['search', '--all', '--onlyvisible', '--pid', pid])));
+  const tree = run(env, 'xwininfo', ['-id', panel, '-tree']);
+  if (tree === null) return [];
   const icons = [];
-  for (const m of tree.matchAll(/^\s+(0x[0-9a-f]+)\s.*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$/gim)) {
+  for (const m of tree.matchAll(/^\s+(0x[0-9a-f]+)\s/gim)) {
     const id = String(parseInt(m[1], 16));
-    if (!ofPid.has(id) || !/_XEMBED_INFO\(/.test(prop(env, id, '_XEMBED_INFO'))) continue;
-    const [width, height, x, y] = m.slice(2).map(Number);
-    icons.push({ id, x, y, width, height, centre: { x: x + Math.floor(width / 2), y: y + Math.floor(height / 2) } });
+    if (!seen.has(id)) {
+      const props = run(env, 'xprop', ['-id', id, '_NET_WM_PID', '_XEMBED_INFO']) ?? '';
+      seen.set(id, {
+        pid: (props.match(/_NET_WM_PID\(CARDINAL\) = (\d+)/) || [])[1],
+        xembed: /_XEMBED_INFO\(/.test(props),
+      });
+    }
+    const owner = seen.get(id);
+    if (owner.pid !== String(pid) || !owner.xembed) continue;
+    const place = placeOf(env, id);
+    if (place?.viewable) icons.push(place);
   }
   return icons;
 }
@@ -62,15 +87,17 @@ export function xembedWindows(env, pid) {
 
 // The embedded icon once it has come to rest: trayer grows its panel for a new
 // icon and moves it back inside the screen's right edge, so the first place
-// reported may lie partly off screen.
+// reported may lie partly off screen. Once found, only the icon's own window is
+// asked, one query a poll, so its rest is seen soon after it comes.
 export async function waitForIcon(env, pid) {
   const [screenWidth, screenHeight] = (run(env, 'xdotool', ['getdisplaygeometry']) ?? '').trim().split(' ').map(Number);
+  const seen = new Map();
   let last = null;
   return waitFor(() => {
-    const icon = embeddedIcons(env, pid)[0];
-    const onScreen = icon && icon.x >= 0 && icon.y >= 0 && icon.x + icon.width <= screenWidth &&
+    const icon = last ? placeOf(env, last.id) : embeddedIcons(env, pid, seen)[0];
+    const onScreen = icon?.viewable && icon.x >= 0 && icon.y >= 0 && icon.x + icon.width <= screenWidth &&
       icon.y + icon.height <= screenHeight;
-    const still = onScreen && last && ['id', 'x', 'y', 'width', 'height'].every((k) => icon[k] === last[k]);
+    const still = onScreen && last && ['x', 'y', 'width', 'height'].every((k) => icon[k] === last[k]);
     last = onScreen ? icon : null;
     return still && icon;
   }, { timeout: 20000, interval: 20, what: 'the tray icon to embed' });
@@ -85,10 +112,16 @@ export function windowClass(env, id) {
   return [...prop(env, id, 'WM_CLASS').matchAll(/"([^"]*)"/g)].map((m) => m[1]);
 }
 
+// Mapped top-level windows of `pid`: direct children of the root (menus,
+// tooltips) or of the window manager's frame, so the search stops two levels
+// down and skips the windows inside them, as it is polled in races.
+const topLevelsOf = (env, pid, ...more) =>
+  ids(run(env, 'xdotool', ['search', '--maxdepth', 2, '--all', '--onlyvisible', '--pid', pid, ...more]));
+
 // Mapped windows of `pid` of one _NET_WM_WINDOW_TYPE (POPUP_MENU, TOOLTIP ...).
 // `seen` keeps the types already asked, across the polls of one wait.
 export function mappedOfType(env, pid, type, seen = new Map()) {
-  return ids(run(env, 'xdotool', ['search', '--all', '--onlyvisible', '--pid', pid])).filter((id) => {
+  return topLevelsOf(env, pid).filter((id) => {
     if (!seen.has(id)) seen.set(id, prop(env, id, '_NET_WM_WINDOW_TYPE'));
     return seen.get(id).includes(`_NET_WM_WINDOW_TYPE_${type}`);
   });
@@ -104,8 +137,7 @@ export async function waitForMenu(env, pid) {
 // The main window while it is mapped, with whether it is maximised; null while
 // it has no X window or is unmapped. Two quick queries, as it is polled.
 export function mainWindow(env, pid) {
-  const id = ids(run(env, 'xdotool',
-    ['search', '--all', '--onlyvisible', '--pid', pid, '--name', 'Corvane Technologies$']))[0];
+  const id = topLevelsOf(env, pid, '--name', 'Corvane Technologies$')[0];
   if (!id) return null;
   const state = prop(env, id, '_NET_WM_STATE');
   return { id, maximized: /_NET_WM_STATE_MAXIMIZED_VERT/.test(state) && /_NET_WM_STATE_MAXIMIZED_HORZ/.test(state) };

@@ -11,6 +11,7 @@
 #include "core/assets.hpp"
 #include "csp_digest.hpp"
 #include "table_plan.hpp"
+#include "support/temp_folder.hpp"
 #include "table_render.hpp"
 
 namespace {
@@ -61,8 +62,8 @@ TEST(ScriptHashSource, IsSha256InPaddedBase64WithinQuotes) {
 }
 
 TEST(AssetFiles, KeysAreSlashPathsInAscendingOrder) {
-  const std::filesystem::path root = std::filesystem::path(testing::TempDir()) / "kova_asset_files";
-  std::filesystem::remove_all(root);
+  const kova_test::TempFolder folder("kova-asset-files");
+  const std::filesystem::path& root = folder.path();
   std::filesystem::create_directories(root / "assets" / "deep");
   for (const char* name : {"index.html", "assets/b.js", "assets/deep/a.css", "B.txt"}) {
     std::ofstream(root / name) << name;
@@ -76,7 +77,6 @@ TEST(AssetFiles, KeysAreSlashPathsInAscendingOrder) {
   EXPECT_EQ((*files)[2].bytes, bytes_of("assets/deep/a.css"));
 
   EXPECT_FALSE(kova_asset_gen::read_asset_files(root / "missing").ok());
-  std::filesystem::remove_all(root);
 }
 
 TEST(AssetTablePlan, HashesEveryScriptInKeyOrderAndMapsEveryPage) {
@@ -108,41 +108,6 @@ TEST(AssetTablePlan, HashesEveryScriptInKeyOrderAndMapsEveryPage) {
     ASSERT_NE(entry, nullptr) << file.key;
     EXPECT_EQ(fw::decompress_brotli(entry->blob), file.bytes) << file.key;
   }
-}
-
-TEST(StringLiteralLines, EscapesWhatCouldChangeTheBytes) {
-  struct Case {
-    Bytes input;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {{}, "\"\""},
-      {bytes_of("plain text"), "\"plain text\""},
-      // An octal escape takes at most three digits: a digit after it stays a digit.
-      {{0x00, '1', 0xff, '7'}, "\"\\0001\\3777\""},
-      {bytes_of("\"\\?"), "\"\\042\\134\\077\""},
-      {{'\n', '\t', 0x7f, 0x80}, "\"\\012\\011\\177\\200\""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(kova_asset_gen::string_literal_lines(c.input, ""), c.expected);
-}
-
-TEST(StringLiteralLines, LongInputSplitsIntoIndentedLines) {
-  const std::string text = kova_asset_gen::string_literal_lines(Bytes(300, 'a'), "  ");
-  std::string joined;
-  std::size_t lines = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    ASSERT_GE(line.size(), 4u);
-    EXPECT_EQ(line.substr(0, 3), "  \"");
-    EXPECT_EQ(line.back(), '"');
-    joined += line.substr(3, line.size() - 4);
-    ++lines;
-    start = end + 1;
-  }
-  EXPECT_GT(lines, 1u);
-  EXPECT_EQ(joined, std::string(300, 'a'));
 }
 
 }  // namespace

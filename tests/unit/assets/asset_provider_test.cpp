@@ -1,7 +1,9 @@
 #include "core/assets.hpp"
 
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +147,51 @@ TEST_F(HandBuiltTable, ConcurrentGetsAllSeeTheSameBytes) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(mismatches, std::vector<int>(8, 0));
+}
+
+// A quick encoder setting: these streams only need the table's window, and
+// the table's quality would take seconds on several MiB.
+Bytes quickly_compressed(const Bytes& input) {
+  Bytes out(BrotliEncoderMaxCompressedSize(input.size()));
+  std::size_t size = out.size();
+  EXPECT_TRUE(BrotliEncoderCompress(4, kova_asset_gen::kBrotliWindowBits, BROTLI_MODE_GENERIC, input.size(),
+                                    input.data(), &size, out.data()));
+  out.resize(size);
+  return out;
+}
+
+// Past the window the decoder hands its output over in pieces while it still
+// decodes, and a stream that does not compress is stored almost as long as it
+// decodes: every piece must land once, in order.
+TEST(DecompressBrotli, StreamsAroundAndPastTheWindowComeBackWhole) {
+  constexpr std::size_t kWindow = std::size_t{1} << kova_asset_gen::kBrotliWindowBits;
+  std::mt19937 random(7);
+  auto noise = [&](std::size_t size) {
+    Bytes bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    return bytes;
+  };
+  auto text = [&](std::size_t size) {
+    std::string out;
+    while (out.size() < size) out += "voucher " + std::to_string(random() % 100000) + " posted to the ledger;\n";
+    out.resize(size);
+    return bytes_of(out);
+  };
+  const struct {
+    const char* name;
+    Bytes input;
+  } cases[] = {
+      {"text of one window exactly", text(kWindow)},
+      {"text past the window", text(kWindow + kWindow / 4 + 3)},
+      {"noise past the window", noise(kWindow + 1000)},
+      {"a little noise", noise(3000)},
+  };
+  for (const auto& c : cases) {
+    const Bytes blob = quickly_compressed(c.input);
+    EXPECT_EQ(fw::decompress_brotli(blob), c.input) << c.name;
+    const Bytes cut(blob.begin(), blob.end() - 1);
+    EXPECT_FALSE(fw::decompress_brotli(cut).has_value()) << c.name;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "asset_test_support.hpp"
@@ -21,17 +22,30 @@ class FakeAssets final : public fw::AssetProvider {
  public:
   std::map<std::string, Bytes, std::less<>> files;
   std::vector<fw::CspHash> hashes;
+  std::map<std::string, std::vector<fw::CspHash>, std::less<>> page_hashes;  // after `hashes`, as the table adds them
+  std::set<std::string, std::less<>> unlisted;  // served, but left out of for_each
 
   std::optional<Bytes> get(std::string_view key) const override {
     auto it = files.find(key);
     if (it == files.end()) return std::nullopt;
     return it->second;
   }
-  void for_each(const std::function<void(std::string_view, std::span<const std::uint8_t>)>&) const override {}
+  void for_each(const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit) const override {
+    for (const auto& [key, bytes] : files) {
+      if (!unlisted.contains(key)) visit(key, bytes);
+    }
+  }
   std::vector<fw::CspHash> csp_hashes(std::string_view page_key) const override {
-    return page_key == "/index.html" ? hashes : std::vector<fw::CspHash>{};
+    std::vector<fw::CspHash> all = hashes;
+    if (auto it = page_hashes.find(page_key); it != page_hashes.end())
+      all.insert(all.end(), it->second.begin(), it->second.end());
+    return all;
   }
 };
+
+std::optional<fw::ServedAsset> serve(const fw::AssetProvider& assets, std::string_view path) {
+  return fw::AssetServer(assets, kStoredCsp).serve(path);
+}
 
 class ServeAsset : public testing::Test {
  protected:
@@ -52,7 +66,7 @@ TEST_F(ServeAsset, PagePathsAndRoutesGetThePageWithItsPolicy) {
   for (const char* path : {"/", "", "/index.html", "/day-book", "/p2/stock-movement", "/reports/gst/r1?fy=2024#top",
                            "/assets/missing.js", "/index.html?x=1", "/%69ndex.html", "/assets/../index.html",
                            "/assets/%2e%2e/assets/index-abc.js", "/bad%zzescape", "/nul%00.js", "/trailing%2"}) {
-    std::optional<fw::ServedAsset> served = fw::serve_asset(assets_, path, kStoredCsp);
+    std::optional<fw::ServedAsset> served = serve(assets_, path);
     ASSERT_TRUE(served.has_value()) << path;
     EXPECT_EQ(served->body, assets_.files["/index.html"]) << path;
     EXPECT_EQ(served->mime_type, "text/html") << path;
@@ -73,7 +87,7 @@ TEST_F(ServeAsset, OtherAssetsGoOutWithoutPolicy) {
       {"/assets/a%20b.js", "/assets/a b.js", "text/javascript"},
   };
   for (const Case& c : cases) {
-    std::optional<fw::ServedAsset> served = fw::serve_asset(assets_, c.path, kStoredCsp);
+    std::optional<fw::ServedAsset> served = serve(assets_, c.path);
     ASSERT_TRUE(served.has_value()) << c.path;
     EXPECT_EQ(served->body, assets_.files[c.key]) << c.path;
     EXPECT_EQ(served->mime_type, c.type) << c.path;
@@ -83,9 +97,51 @@ TEST_F(ServeAsset, OtherAssetsGoOutWithoutPolicy) {
 
 TEST_F(ServeAsset, NothingWhenEvenThePageIsMissing) {
   assets_.files.erase("/index.html");
-  EXPECT_FALSE(fw::serve_asset(assets_, "/", kStoredCsp).has_value());
-  EXPECT_FALSE(fw::serve_asset(assets_, "/day-book", kStoredCsp).has_value());
-  EXPECT_TRUE(fw::serve_asset(assets_, "/assets/index-abc.js", kStoredCsp).has_value());
+  EXPECT_FALSE(serve(assets_, "/").has_value());
+  EXPECT_FALSE(serve(assets_, "/day-book").has_value());
+  EXPECT_TRUE(serve(assets_, "/assets/index-abc.js").has_value());
+}
+
+// One server answers for the whole run: each page keeps its own policy, with
+// its own hashes, however the requests for the pages interleave, and a page
+// the provider's listing lacks still gets its policy.
+TEST_F(ServeAsset, EachPageKeepsItsOwnPolicyAcrossRequests) {
+  assets_.files["/admin/index.html"] = bytes_of("<!doctype html><p>admin</p>");
+  assets_.files["/help.HTM"] = bytes_of("<!doctype html><p>help</p>");
+  assets_.page_hashes["/admin/index.html"] = {{fw::CspHash::Kind::Script, "'sha256-ADM='"},
+                                              {fw::CspHash::Kind::Style, "'sha256-STY='"}};
+  assets_.page_hashes["/help.HTM"] = {{fw::CspHash::Kind::Script, "'sha256-HLP='"}};
+  assets_.unlisted = {"/help.HTM"};
+  const std::string base_scripts = "script-src 'self' 'sha256-AAA=' 'sha256-BBB='";
+  const std::string page = std::string(kStoredCsp) + "; " + base_scripts;
+  const std::string admin =
+      "default-src 'self'; connect-src 'self' http://localhost:3001 https://api.anthropic.com; "
+      "img-src 'self' data:; style-src 'self' 'unsafe-inline' https://fonts.googleapis.com 'sha256-STY='; "
+      "font-src 'self' https://fonts.gstatic.com; " + base_scripts + " 'sha256-ADM='";
+  const std::string help = page + " 'sha256-HLP='";
+
+  struct Case {
+    const char* path;
+    const char* key;
+    const std::string* csp;
+  };
+  const Case cases[] = {
+      {"/admin/index.html", "/admin/index.html", &admin}, {"/", "/index.html", &page},
+      {"/admin/index.html?tab=2", "/admin/index.html", &admin}, {"/help.HTM", "/help.HTM", &help},
+      {"/day-book", "/index.html", &page}, {"/assets/index-abc.js", "/assets/index-abc.js", nullptr},
+      {"/admin/%69ndex.html", "/admin/index.html", &admin}, {"/help.HTM", "/help.HTM", &help},
+      {"/index.html", "/index.html", &page},
+  };
+  const fw::AssetServer server(assets_, kStoredCsp);
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      std::optional<fw::ServedAsset> served = server.serve(c.path);
+      ASSERT_TRUE(served.has_value()) << c.path;
+      EXPECT_EQ(served->body, assets_.files[c.key]) << c.path;
+      if (c.csp) EXPECT_EQ(served->csp, *c.csp) << c.path;
+      else EXPECT_FALSE(served->csp.has_value()) << c.path;
+    }
+  }
 }
 
 TEST(AssetKeyForPath, DecodesAndRefusesParentSegments) {

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "support/files.hpp"
 
 namespace kova_asset_test {
 
@@ -19,9 +19,7 @@ inline std::map<std::string, Bytes> read_folder(const std::filesystem::path& roo
   std::map<std::string, Bytes> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files["/" + entry.path().lexically_relative(root).generic_string()] =
-        Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    files["/" + entry.path().lexically_relative(root).generic_string()] = kova_test::read_bytes(entry.path());
   }
   return files;
 }

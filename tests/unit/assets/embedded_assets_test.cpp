@@ -45,15 +45,16 @@ TEST(ProductionAssets, ServedPageCarriesEveryScriptHash) {
   std::string script_src = "script-src 'self'";
   for (const std::string& hash : expected_script_hashes(files)) script_src += " " + hash;
 
+  const fw::AssetServer server(assets, kStoredCsp);
   for (const char* path : {"/", "/index.html", "/day-book"}) {
-    std::optional<fw::ServedAsset> page = fw::serve_asset(assets, path, kStoredCsp);
+    std::optional<fw::ServedAsset> page = server.serve(path);
     ASSERT_TRUE(page.has_value()) << path;
     EXPECT_TRUE(page->body == files.at("/index.html")) << path;
     EXPECT_EQ(page->csp, std::string(kStoredCsp) + "; " + script_src) << path;
   }
   for (const auto& [key, bytes] : files) {
     if (!ends_with(key, ".js")) continue;
-    std::optional<fw::ServedAsset> script = fw::serve_asset(assets, key, kStoredCsp);
+    std::optional<fw::ServedAsset> script = server.serve(key);
     ASSERT_TRUE(script.has_value()) << key;
     EXPECT_TRUE(script->body == bytes) << key;
     EXPECT_EQ(script->mime_type, "text/javascript");

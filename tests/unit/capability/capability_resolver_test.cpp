@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "resolve.hpp"
+#include "support/files.hpp"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::vector<Json> read_all(const fsys::path& dir) {
   for (const auto& e : fsys::directory_iterator(dir)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
   std::vector<Json> out;
-  for (const auto& f : files) out.push_back(Json::parse(std::ifstream(f)));
+  for (const auto& f : files) out.push_back(kova_test::read_json(f));
   return out;
 }
 
@@ -31,7 +32,7 @@ TEST_P(Snapshot, ResolvesToTheRecordedAccessList) {
   ASSERT_TRUE(resolved.ok()) << resolved.error().message;
   Json actual = capability::describe(*resolved);
   if (std::getenv("KOVA_UPDATE_SNAPSHOTS")) std::ofstream(dir / "expected.json") << actual.dump(2) << "\n";
-  Json expected = Json::parse(std::ifstream(dir / "expected.json"));
+  Json expected = kova_test::read_json(dir / "expected.json");
   EXPECT_EQ(actual, expected) << actual.dump(2);
 }
 
@@ -97,7 +98,7 @@ TEST(Resolver, RendersCompilableSourceWithEveryValueEscaped) {
   r.allowed["plugin:x|y"] = {g};
   r.scopes[7] = {{Json{{"path", "/a\"b/**"}}}, {}};
   std::string cpp = capability::render_cpp(r);
-  EXPECT_NE(cpp.find(R"("quote\"back\\slash\077\077=tri\012")"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find(R"("quote\042back\134slash\077\077=tri\012")"), std::string::npos) << cpp;
   EXPECT_NE(cpp.find("r.scopes[7]"), std::string::npos);
   EXPECT_NE(cpp.find("fw::acl::Resolved resolved_access()"), std::string::npos);
 }

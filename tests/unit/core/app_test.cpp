@@ -4,13 +4,13 @@
 #include "core/app.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "core/granted_paths.hpp"
 #include "support/fake_backend.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -113,10 +113,10 @@ TEST_F(AppRun, AnExitAskedForCarriesItsCodeAndCanBePrevented) {
 }
 
 TEST_F(AppRun, DropsAreGrantedWithTheirContentsOnlyWhereTheWindowTakesThem) {
-  auto root = std::filesystem::temp_directory_path() / ("kova-core-drop-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(root / "taken" / "deep");
-  std::filesystem::create_directories(root / "refused");
-  root = std::filesystem::canonical(root);
+  kova_test::TempFolder folder("kova-core-drop");
+  std::filesystem::create_directories(folder / "taken" / "deep");
+  std::filesystem::create_directories(folder / "refused");
+  const auto root = std::filesystem::canonical(folder.path());
   fw::App app = build(fw::Builder::default_builder(), two_windows(false));
   platform->in_loop = [&] {
     platform->host.on_drop("main", {(root / "taken").string()});
@@ -131,7 +131,6 @@ TEST_F(AppRun, DropsAreGrantedWithTheirContentsOnlyWhereTheWindowTakesThem) {
   EXPECT_FALSE(granted->covers((root / "refused" / "x.csv").string()));
   EXPECT_EQ(std::count(log.begin(), log.end(), "dropped on main: 1"), 1);
   EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("dropped"); }), 1);
-  std::filesystem::remove_all(root);
 }
 
 TEST_F(AppRun, AReloadEndsThePageForEveryPlugin) {

@@ -8,6 +8,7 @@
 #include "plugins/dialog/plugin.hpp"
 #include "support/fake_backend.hpp"
 #include "support/recording_resolver.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -63,14 +64,12 @@ TEST(DialogOptions, AnswersAreNullAPathOrAList) {
 class DialogPlugin : public ::testing::Test {
  protected:
   DialogPlugin() {
-    root = std::filesystem::temp_directory_path() / ("kova-dialog-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root / "folder" / "sub");
-    root = std::filesystem::canonical(root);
+    std::filesystem::create_directories(folder.path() / "folder" / "sub");
+    root = std::filesystem::canonical(folder.path());
     auto built = fw::Builder::default_builder().plugin(plugin).build(fw::Context{}, kova_test::fake_backend(platform));
     EXPECT_TRUE(built.ok());
     app.emplace(std::move(*built));
   }
-  ~DialogPlugin() override { std::filesystem::remove_all(root); }
 
   std::shared_ptr<kova_test::RecordedAnswer> call(const std::string& command, Json args) {
     auto c = kova_test::recorded_call("plugin:dialog|" + command, std::move(args));
@@ -84,6 +83,7 @@ class DialogPlugin : public ::testing::Test {
   const std::vector<FileDialogRequest>& requests() const { return platform->dialogs; }
   std::vector<FileDialogDone>& pending() { return platform->pending_dialogs; }
 
+  kova_test::TempFolder folder{"kova-dialog"};
   std::filesystem::path root;
   std::shared_ptr<kova_test::FakePlatform> platform = std::make_shared<kova_test::FakePlatform>();
   fw::Plugin plugin = fw::dialog::dialog_plugin();

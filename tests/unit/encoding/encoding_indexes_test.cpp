@@ -2,13 +2,13 @@
 // turned into its byte sequence the way the standard's encoders lay them out,
 // and the decoders must give the index's code point (or U+FFFD) for it.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "encoding/ascii.hpp"
 #include "encoding/decoder.hpp"
 #include "standard_data.hpp"
 
@@ -71,11 +71,8 @@ TEST(EncodingIndexes, SingleByteEncodingsFollowTheirIndex) {
   for (const auto& encoding : standard_encodings()) {
     if (encoding.heading != "Legacy single-byte encodings") continue;
     // ISO-8859-8-I differs from ISO-8859-8 in layout direction only.
-    const std::string index_name = encoding.name == "ISO-8859-8-I" ? "iso-8859-8" : [&] {
-      std::string lower = encoding.name;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return lower;
-    }();
+    const std::string index_name =
+        encoding.name == "ISO-8859-8-I" ? "iso-8859-8" : fw::ascii::lowered(encoding.name);
     const auto table = index(index_name.c_str());
     ASSERT_EQ(table.size(), 128u) << index_name;
     IndexCheck check{encoding_named(encoding.name), {}, {}};

@@ -1,9 +1,9 @@
 // Label lookup and names against the standard's encodings.json.
-#include <cctype>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "encoding/ascii.hpp"
 #include "encoding/decoder.hpp"
 #include "standard_data.hpp"
 
@@ -14,15 +14,10 @@ using fw::encoding::encoding_name;
 using fw::encoding::get_encoding;
 using kova_encoding_test::standard_encodings;
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Every other letter upper-cased, so that neither form alone passes.
 std::string mixed(std::string text) {
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    text[i] = fw::ascii::upper(text[i]);
   }
   return text;
 }
@@ -41,7 +36,7 @@ TEST(EncodingLabels, EveryLabelInAnyCaseAndPaddingFindsItsEncoding) {
   for (const auto& encoding : standard_encodings()) {
     for (const auto& label : encoding.labels) {
       ++labels;
-      for (const std::string& form : {label, upper(label), mixed(label)}) {
+      for (const std::string& form : {label, fw::ascii::uppered(label), mixed(label)}) {
         for (const auto& pad : padding) {
           const auto found = get_encoding(pad + form + pad);
           ASSERT_TRUE(found.has_value()) << '"' << pad + form + pad << '"';

@@ -1,21 +1,19 @@
 #include "standard_data.hpp"
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
+
+#include "support/files.hpp"
 
 namespace kova_encoding_test {
 
 namespace {
 
 nlohmann::json load(const char* file) {
-  const std::string path = std::string(KOVA_ENCODING_DATA_DIR) + "/" + file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
-  return nlohmann::json::parse(in);
+  return kova_test::read_json(std::filesystem::path(KOVA_ENCODING_DATA_DIR) / file);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "plugins/fs/open_files.hpp"
 #include "plugins/fs/plugin.hpp"
 #include "scratch_tree.hpp"
+#include "support/environment.hpp"
 #include "support/fake_backend.hpp"
 #include "support/recording_resolver.hpp"
 
@@ -20,16 +21,12 @@ using fw::Json;
 
 class FsCommands : public ::testing::Test {
  protected:
+  // The plugin reads the home folder while the application is built.
   void SetUp() override {
-    const char* old = std::getenv("HOME");
-    saved_home_ = old ? old : "";
-    ::setenv("HOME", tree.home.c_str(), 1);
-    // The plugin reads the home folder while the application is built.
     auto built = fw::Builder::default_builder().plugin(plugin).build(fw::Context{}, kova_test::fake_backend(platform_));
     ASSERT_TRUE(built.ok());
     app_.emplace(std::move(*built));
   }
-  void TearDown() override { ::setenv("HOME", saved_home_.c_str(), 1); }
 
   fw::AppHandle app() const { return app_->handle(); }
 
@@ -46,13 +43,13 @@ class FsCommands : public ::testing::Test {
   }
 
   ScratchTree tree;
+  kova_test::ScopedEnv home_{"HOME", tree.home.c_str()};
   fw::acl::ScopeRecord record{{Json{{"path", "$HOME/**"}}}, {}};
   fw::Plugin plugin = fw::fs::fs_plugin();
 
  private:
   std::shared_ptr<kova_test::FakePlatform> platform_ = std::make_shared<kova_test::FakePlatform>();
   std::optional<fw::App> app_;
-  std::string saved_home_;
 };
 
 TEST_F(FsCommands, WriteFileAndWriteTextFileWriteBelowHome) {

@@ -2,22 +2,21 @@
 // it, and a folder outside it. Removed again at the end of the test.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/files.hpp"
+#include "support/temp_folder.hpp"
+
 namespace fs_test {
 
 struct ScratchTree {
+  kova_test::TempFolder folder{"kova-fs"};
   std::filesystem::path root, home, outside;
 
   ScratchTree() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kova-fs-XXXXXX").string();
-    root = ::mkdtemp(tmpl.data());
-    root = std::filesystem::canonical(root);
+    root = std::filesystem::canonical(folder.path());
     home = root / "home";
     outside = root / "outside";
     std::filesystem::create_directories(home / "docs");
@@ -30,16 +29,9 @@ struct ScratchTree {
     std::filesystem::create_symlink(home / "loop", home / "loop");
     std::filesystem::create_directory_symlink(home / "docs", outside / "link-in");
   }
-  ~ScratchTree() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
   std::string at(const std::filesystem::path& p) const { return p.string(); }
 };
 
-inline std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using kova_test::read_file;
 
 }  // namespace fs_test

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "compiled_images.hpp"
+#include "support/files.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -133,9 +135,8 @@ TEST(ImageGenerator, TrayImageMustBeAnOpaque512PixelPng) {
 // The generator as the build runs it: a bad input fails the step and leaves
 // no generated source behind, not even an earlier one.
 TEST(ImageGenerator, ExecutableFailsTheBuildStepOnABadImage) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kova_image_gen_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const kova_test::TempFolder folder("kova-image-gen-test");
+  const std::filesystem::path& dir = folder.path();
   auto write = [&](const char* name, const Bytes& bytes) {
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return (dir / name).string();
@@ -152,13 +153,11 @@ TEST(ImageGenerator, ExecutableFailsTheBuildStepOnABadImage) {
   };
 
   ASSERT_EQ(run(good_png), 0);
-  std::ifstream generated(out);
-  const std::string source{std::istreambuf_iterator<char>(generated), std::istreambuf_iterator<char>()};
+  const std::string source = kova_test::read_file(out);
   EXPECT_NE(source.find("static_assert(sizeof(kTrayImagePixels) == 1048576 + 1);"), std::string::npos);
 
   EXPECT_NE(run(bad_png), 0);
   EXPECT_FALSE(std::filesystem::exists(out));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

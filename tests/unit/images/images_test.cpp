@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/generated_images.hpp"
+#include "support/files.hpp"
 #include "ico_directory.hpp"
 
 namespace {
@@ -21,9 +22,8 @@ namespace {
 const std::filesystem::path kIcons = KOVA_ICONS_DIR;
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+  return kova_test::read_bytes(path);
 }
 
 struct PixbufUnref {

@@ -15,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::NodeServer;
+using testing::server_script;
 using testing::NoProxyEnvironment;
 
 using Answer = kova_test::RecordedAnswer;
@@ -53,7 +54,7 @@ TEST(ProxyRequestCommand, ArgumentFaultsAreRejectedWithTheArgumentErrorText) {
 
 TEST(ProxyRequestCommand, ResolvesWithStatusAndBodyOrRejectsWithText) {
   NoProxyEnvironment no_proxy;
-  NodeServer server("http_server.js");
+  NodeServer server(server_script("http_server.js"));
   auto resolved = start(request_to(server.url("/status/500?body=boom")));
   ASSERT_TRUE(resolved->wait(10s));
   EXPECT_TRUE(resolved->ok);
@@ -95,7 +96,7 @@ TEST(ProxyRequestCommand, OverlappingCallsEachGetTheirOwnAnswer) {
 
 TEST(ProxyRequestCommand, CallsThatNeverGetAnAnswerDelayNoOther) {
   NoProxyEnvironment no_proxy;
-  NodeServer server("http_server.js");
+  NodeServer server(server_script("http_server.js"));
   std::vector<std::shared_ptr<Answer>> hanging;
   for (int i = 0; i < 20; ++i) hanging.push_back(start(request_to(server.url("/hang"))));
   auto quick = start(request_to(server.url("/echo")));

@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "proxy/request_head.hpp"
+#include "support/environment.hpp"
 
 namespace kova_lib::proxy {
 namespace {
 
-EnvLookup no_env() {
-  return [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-}
+// An environment without proxy settings.
+fw::EnvironmentLookup no_env() { return kova_test::environment_of({}); }
 
-fw::Result<ExchangePlan> try_plan(const ProxyRequest& request, const EnvLookup& env = no_env()) {
+fw::Result<ExchangePlan> try_plan(const ProxyRequest& request, const fw::EnvironmentLookup& env = no_env()) {
   auto checked = check_request(request, *parse_http_method(request.method));
   if (!checked) return checked.take_error();
   return plan_exchange(*checked, first_hop(*checked), env);
@@ -89,11 +89,8 @@ TEST(ExchangePlan, RefusalsInTheOrderUrlHeadersScheme) {
 }
 
 TEST(ExchangePlan, ProxyChosenForEachHopsOwnHost) {
-  const EnvLookup env = [](std::string_view name) -> std::optional<std::string> {
-    if (name == "HTTP_PROXY") return "http://127.0.0.1:3128";
-    if (name == "NO_PROXY") return "internal.test";
-    return std::nullopt;
-  };
+  const fw::EnvironmentLookup env =
+      kova_test::environment_of({{"HTTP_PROXY", "http://127.0.0.1:3128"}, {"NO_PROXY", "internal.test"}});
   auto checked = check_request({"GET", "http://example.test/", {}, std::nullopt}, *parse_http_method("GET"));
   ASSERT_TRUE(checked.ok());
   const Hop outside = first_hop(*checked);

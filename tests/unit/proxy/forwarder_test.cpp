@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "encoding/ascii.hpp"
 #include "proxy/exchange_plan.hpp"
 #include "proxy/request_head.hpp"
 #include "test_certificates.hpp"
@@ -14,6 +15,7 @@ namespace kova_lib::proxy {
 namespace {
 
 using testing::NodeServer;
+using testing::server_script;
 using testing::NoProxyEnvironment;
 using testing::ScopedEnv;
 using testing::TestCertificates;
@@ -34,7 +36,7 @@ std::string redirect_to(std::string_view location) { return "/location?hex=" + h
 class Forwarder : public ::testing::Test {
  protected:
   NoProxyEnvironment no_proxy_;
-  NodeServer server_{"http_server.js"};
+  NodeServer server_{server_script("http_server.js")};
 
   fw::Result<ProxyResponse> call(std::string method, std::string url,
                                  std::vector<std::pair<std::string, std::string>> headers = {},
@@ -62,9 +64,7 @@ class Forwarder : public ::testing::Test {
   static std::vector<std::string> values_of(const fw::Json& echoed, std::string_view name) {
     std::vector<std::string> values;
     for (const auto& header : echoed["headers"]) {
-      std::string key = header[0].get<std::string>();
-      std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (key == name) values.push_back(header[1].get<std::string>());
+      if (fw::ascii::lowered(header[0].get<std::string>()) == name) values.push_back(header[1].get<std::string>());
     }
     std::sort(values.begin(), values.end());
     return values;
@@ -200,7 +200,7 @@ TEST_F(Forwarder, RedirectKeepsOrDropsMethodAndBodyAsBrowsersDo) {
 }
 
 TEST_F(Forwarder, CredentialsGoOnlyToThePagesOrigin) {
-  NodeServer other("http_server.js", {"127.0.0.2"}, "127.0.0.2");
+  NodeServer other(server_script("http_server.js"), {"127.0.0.2"}, "127.0.0.2");
   const std::string port = std::to_string(server_.port());
   const std::vector<std::pair<std::string, std::string>> headers{{"Cookie", "s=1"}, {"X-Other", "kept"}};
   const std::string same = "http://u:pw@127.0.0.1:" + port + redirect_to("/echo");
@@ -330,7 +330,7 @@ TEST_F(Forwarder, UnreachableServerFailsTheRequest) {
 }
 
 TEST_F(Forwarder, UpperCaseHttpProxyIsHonoured) {
-  NodeServer proxy("forward_proxy.js");
+  NodeServer proxy(server_script("forward_proxy.js"));
   const std::string proxy_url = proxy.url("");
   {
     ScopedEnv http_proxy("HTTP_PROXY", proxy_url.c_str());
@@ -346,8 +346,8 @@ TEST_F(Forwarder, UpperCaseHttpProxyIsHonoured) {
 // With no_proxy naming 127.0.0.1, a chain that crosses between 127.0.0.1 and
 // 127.0.0.2 goes through the proxy exactly for the 127.0.0.2 hops.
 TEST_F(Forwarder, ProxyIsChosenAgainForEveryHopOfARedirectChain) {
-  NodeServer other("http_server.js", {"127.0.0.2"}, "127.0.0.2");
-  NodeServer proxy("forward_proxy.js");
+  NodeServer other(server_script("http_server.js"), {"127.0.0.2"}, "127.0.0.2");
+  NodeServer proxy(server_script("forward_proxy.js"));
   ScopedEnv http_proxy("http_proxy", proxy.url("").c_str());
   ScopedEnv no_proxy("no_proxy", "127.0.0.1");
   auto proxied = [&] {
@@ -377,13 +377,13 @@ class ForwarderTls : public ::testing::Test {
 };
 
 TEST_F(ForwarderTls, TrustsTheSystemStoreOnly) {
-  NodeServer self_signed("https_server.js", {certificates_.self_signed_key(), certificates_.self_signed_certificate()});
+  NodeServer self_signed(server_script("https_server.js"), {certificates_.self_signed_key(), certificates_.self_signed_certificate()});
   const std::string url = self_signed.url("/", "https");
   auto refused = forward({"GET", url, {}, std::nullopt});
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error().message.starts_with("Request to " + url + " failed: ")) << refused.error().message;
 
-  NodeServer signed_by_ca("https_server.js", {certificates_.server_key(), certificates_.server_certificate()});
+  NodeServer signed_by_ca(server_script("https_server.js"), {certificates_.server_key(), certificates_.server_certificate()});
   const std::string ca_url = signed_by_ca.url("/", "https");
   EXPECT_FALSE(forward({"GET", ca_url, {}, std::nullopt}).ok()) << "the test CA is not trusted yet";
   // OpenSSL reads the system store's location from SSL_CERT_FILE when it is set.

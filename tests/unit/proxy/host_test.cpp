@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "encoding/ascii.hpp"
 #include "proxy/url/url.hpp"
 #include "test_data.hpp"
 
@@ -40,7 +41,7 @@ std::optional<std::string> ascii_domain(std::string text) {
   for (char& c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x1F || byte == 0x7F || kForbidden.find(c) != std::string_view::npos) return std::nullopt;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = fw::ascii::lower(c);
   }
   return text;
 }

@@ -4,16 +4,12 @@
 
 #include <map>
 
+#include "support/environment.hpp"
+
 namespace kova_lib::proxy {
 namespace {
 
-EnvLookup env_of(std::map<std::string, std::string> entries) {
-  return [entries = std::move(entries)](std::string_view name) -> std::optional<std::string> {
-    auto it = entries.find(std::string(name));
-    if (it == entries.end()) return std::nullopt;
-    return it->second;
-  };
-}
+using kova_test::environment_of;
 
 struct SelectCase {
   const char* name;
@@ -57,7 +53,7 @@ TEST(ProxySelection, ReadsTheEnvironmentLikeCurlButWithUpperCaseHttpProxy) {
        std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(select_proxy(env_of(c.env), c.scheme, c.host), c.proxy) << c.name;
+    EXPECT_EQ(select_proxy(environment_of(c.env), c.scheme, c.host), c.proxy) << c.name;
   }
 }
 

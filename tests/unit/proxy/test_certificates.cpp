@@ -1,10 +1,8 @@
 #include "test_certificates.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 namespace kova_lib::proxy::testing {
@@ -18,12 +16,6 @@ bool run(const std::string& dir, const std::string& arguments) {
 }  // namespace
 
 TestCertificates::TestCertificates() {
-  char pattern[] = "/tmp/kova-proxy-certs-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
-    return;
-  }
-  dir_ = pattern;
   std::ofstream(dir_ + "/server.ext") << "subjectAltName=IP:127.0.0.1\n"
                                          "basicConstraints=critical,CA:FALSE\n"
                                          "extendedKeyUsage=serverAuth\n";
@@ -37,13 +29,6 @@ TestCertificates::TestCertificates() {
       run(dir_, "req -x509 " + key + "-keyout self.key -out self.pem -subj /CN=127.0.0.1 "
                 "-addext subjectAltName=IP:127.0.0.1");
   if (!made) ADD_FAILURE() << "openssl could not make the test certificates";
-}
-
-TestCertificates::~TestCertificates() {
-  if (!dir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
 }
 
 }  // namespace kova_lib::proxy::testing

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "support/temp_folder.hpp"
+
 namespace kova_lib::proxy::testing {
 
 class TestCertificates {
  public:
   TestCertificates();  // fails the running test when openssl fails
-  ~TestCertificates();
   TestCertificates(const TestCertificates&) = delete;
   TestCertificates& operator=(const TestCertificates&) = delete;
 
@@ -20,7 +21,8 @@ class TestCertificates {
   std::string self_signed_certificate() const { return dir_ + "/self.pem"; }
 
  private:
-  std::string dir_;
+  kova_test::TempFolder folder_{"kova-proxy-certs"};
+  std::string dir_ = folder_.path().string();
 };
 
 }  // namespace kova_lib::proxy::testing

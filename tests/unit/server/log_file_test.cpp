@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "support/files.hpp"
+#include "support/temp_folder.hpp"
 
 namespace kova_lib::server {
 namespace {
@@ -15,21 +17,10 @@ namespace fs = std::filesystem;
 
 class LogFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kova-log-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  static std::string read(const fs::path& path) { return kova_test::read_file(path); }
 
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
-  fs::path dir_;
+  kova_test::TempFolder folder_{"kova-log-test"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(LogFileTest, CreatesAMissingFile) {

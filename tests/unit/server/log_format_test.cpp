@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "server/utf8.hpp"
-
 namespace kova_lib::server {
 namespace {
 
@@ -42,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"InnerCarriageReturnStays", ev::Stdout{"a\rb\n"}, "[OUT] a\rb"},
         TextCase{"ControlCharactersStay", ev::Stderr{"\x1b[31mred\x1b[0m\n"}, "[ERR] \x1b[31mred\x1b[0m"},
         TextCase{"InvalidByteReplaced", ev::Stdout{"a\xFF" "b\n"}, "[OUT] a" + kReplacement + "b"},
+        TextCase{"EachMaximalInvalidPartReplacedOnce", ev::Stderr{"a\xF1\x80\x80\xE1\x80\xC2" "b\xE2\x82\n"},
+                 "[ERR] a" + kReplacement + kReplacement + kReplacement + "b" + kReplacement},
         TextCase{"WideWhiteSpaceTrimmed", ev::Stdout{"x\xC2\x85\xC2\xA0\xE2\x80\x8A\xE2\x80\xAF\xE3\x80\x80\n"}, "[OUT] x"},
         // U+200B and U+180E are not White_Space.
         TextCase{"ZeroWidthSpaceStays", ev::Stdout{"x\xE2\x80\x8B\n"}, "[OUT] x\xE2\x80\x8B"},
@@ -50,42 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ExitCode", ev::Terminated{3, std::nullopt}, "[TERMINATED] code=Some(3) signal=None"},
         TextCase{"NegativeExitCode", ev::Terminated{-1, std::nullopt}, "[TERMINATED] code=Some(-1) signal=None"},
         TextCase{"Signal", ev::Terminated{std::nullopt, 9}, "[TERMINATED] code=None signal=Some(9)"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct DecodeCase {
-  const char* name;
-  std::string bytes;
-  std::string text;
-};
-
-class Utf8LossyTest : public ::testing::TestWithParam<DecodeCase> {};
-
-TEST_P(Utf8LossyTest, ReplacesEachMaximalInvalidPart) {
-  std::string out = ">";
-  append_utf8_lossy(out, GetParam().bytes);
-  EXPECT_EQ(out, ">" + GetParam().text);
-  EXPECT_EQ(is_valid_utf8(GetParam().bytes), GetParam().bytes == GetParam().text);
-}
-
-const std::string R = kReplacement;
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Utf8LossyTest,
-    ::testing::Values(
-        DecodeCase{"Ascii", "plain text", "plain text"},
-        DecodeCase{"ValidMultiByte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-        DecodeCase{"NulPasses", std::string("a\0b", 3), std::string("a\0b", 3)},
-        DecodeCase{"LoneFF", "\xFF", R},
-        DecodeCase{"LoneContinuation", "\x80" "a", R + "a"},
-        DecodeCase{"TruncatedSequenceIsOne", "\xE2\x82", R},
-        DecodeCase{"TruncatedBeforeAscii", "\xE2\x82" "A", R + "A"},
-        DecodeCase{"TruncatedFourByteIsOne", "\xF0\x9F\x98", R},
-        DecodeCase{"OverlongIsOnePerByte", "\xC0\x80", R + R},
-        DecodeCase{"OverlongThreeByte", "\xE0\x80\x80", R + R + R},
-        DecodeCase{"Surrogate", "\xED\xA0\x80", R + R + R},
-        DecodeCase{"AboveMaximum", "\xF4\x90\x80\x80", R + R + R + R},
-        // The Unicode Standard's own example of maximal subparts.
-        DecodeCase{"StandardExample", "a\xF1\x80\x80\xE1\x80\xC2" "b", "a" + R + R + R + "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "support/environment.hpp"
+
 namespace kova_lib::server {
 namespace {
 
@@ -18,11 +20,7 @@ class SidecarLogPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(SidecarLogPathTest, PlacesTheLogInTheDataFolder) {
   const auto& c = GetParam();
-  auto path = sidecar_log_path([&](const char* name) -> std::optional<std::string> {
-    auto it = c.environment.find(name);
-    if (it == c.environment.end()) return std::nullopt;
-    return it->second;
-  });
+  auto path = sidecar_log_path(kova_test::environment_of(c.environment));
   if (!c.expected) {
     EXPECT_EQ(path, std::nullopt) << *path;
   } else {

@@ -24,33 +24,21 @@
 #include <thread>
 #include <vector>
 
-#include "plugins/shell/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 #include "server/sidecar_handle.hpp"
+#include "support/environment.hpp"
 #include "support/eventually.hpp"
 #include "support/fake_backend.hpp"
+#include "support/files.hpp"
+#include "support/temp_folder.hpp"
 
 namespace kova_lib::server {
 namespace {
 
 namespace fs = std::filesystem;
 using kova_test::eventually;
+using kova_test::read_file;
 using namespace std::chrono_literals;
-
-// Restores one environment entry when the test ends.
-class SavedEnv {
- public:
-  explicit SavedEnv(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) value_ = value;
-  }
-  ~SavedEnv() {
-    if (value_) ::setenv(name_, value_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> value_;
-};
 
 // The application as the supervisor sees it, with the server's state
 // registered or not.
@@ -64,20 +52,7 @@ fw::App app_on_fake_platform(bool with_state) {
 
 class SupervisorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kova-supervisor-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path script(const std::string& body) {
-    fs::path path = dir_ / "node-server";
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
-  }
+  fs::path script(const std::string& body) { return kova_test::write_shell_script(dir_ / "node-server", body); }
 
   fs::path log_path() const { return dir_ / "data" / "KOVA" / "sidecar.log"; }
 
@@ -94,21 +69,15 @@ class SupervisorTest : public ::testing::Test {
 
   static bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-  static std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
   static std::uint64_t now() {
     auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
   }
 
-  SavedEnv saved_xdg_{"XDG_DATA_HOME"};
-  SavedEnv saved_home_{"HOME"};
-  fs::path dir_;
+  kova_test::TempFolder folder_{"kova-supervisor-test"};
+  const fs::path dir_ = folder_.path();
+  kova_test::ScopedEnv xdg_data_home_{"XDG_DATA_HOME", (dir_ / "data").c_str()};
+  kova_test::ScopedEnv home_{"HOME"};
   fw::App built_ = app_on_fake_platform(true);
   fw::AppHandle app_ = built_.handle();
 };
@@ -198,7 +167,7 @@ TEST_F(SupervisorTest, WithoutARegularLogFileTheServerRunsOnDrainedAndIsStopped)
   };
   const fs::path kova = dir_ / "data" / "KOVA";
   const fs::path drained = dir_ / "drained";
-  fw::shell::UniqueFd fifo_reader;
+  fw::UniqueFd fifo_reader;
   auto server = script("yes | head -c 1048576; out=$?\n"
                        "yes | head -c 1048576 >&2; err=$?\n"
                        "echo \"$out $err\" > '" + drained.string() + "'\n"
@@ -235,7 +204,7 @@ TEST_F(SupervisorTest, WithoutARegularLogFileTheServerRunsOnDrainedAndIsStopped)
     auto task = std::async(std::launch::async, [&] { supervise_sidecar(app_, fw::shell::Command{server}); });
     if (task.wait_for(10s) != std::future_status::ready) {
       ADD_FAILURE() << "the supervising task went on as if it had a log";
-      fw::shell::UniqueFd unblock(::open(log_path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      fw::UniqueFd unblock(::open(log_path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
       stop_sidecar(app_);
       task.wait();
       continue;

@@ -1,8 +1,10 @@
 // The generated application context holds the configuration as compiled in.
 #include <gtest/gtest.h>
 
+#include "config/access_list.hpp"
 #include "lib/app_context.hpp"
 #include "lib/commands.hpp"
+#include "support/files.hpp"
 
 namespace {
 
@@ -26,6 +28,42 @@ TEST(AppContext, IdentityAndPackage) {
 TEST(AppContext, AppVersionIsTheConfiguredVersion) {
   EXPECT_EQ(kova_lib::app_version(), context().config.version);
   EXPECT_EQ(kova_lib::app_version().size(), 5u);
+}
+
+// config/app.json is the one source of the version: the context, the command
+// and the project (whose version the Debian package takes) all carry it.
+TEST(AppContext, EveryVersionIsTheConfigurationsVersion) {
+  const std::string configured = kova_test::read_json(KOVA_APP_CONFIG).at("version");
+  EXPECT_EQ(configured, "2.0.0");
+  EXPECT_EQ(kova_lib::app_version(), configured);
+  EXPECT_EQ(context().config.version, configured);
+  EXPECT_EQ(KOVA_PROJECT_VERSION, configured);
+}
+
+TEST(AppContext, BundleSettings) {
+  const fw::BundleConfig& bundle = context().config.bundle;
+  EXPECT_EQ(bundle.targets, "all");
+  EXPECT_EQ(std::vector<std::string_view>(bundle.icons.begin(), bundle.icons.end()),
+            (std::vector<std::string_view>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                           "icons/icon.icns", "icons/icon.ico"}));
+  EXPECT_EQ(std::vector<std::string_view>(bundle.external_binaries.begin(), bundle.external_binaries.end()),
+            std::vector<std::string_view>{"binaries/node-server"});
+  EXPECT_EQ(bundle.windows.webview_install_mode, "downloadBootstrapper");
+  EXPECT_TRUE(bundle.windows.webview_install_silent);
+  EXPECT_TRUE(bundle.windows.allow_downgrades);
+}
+
+// The authority holds the compiled-in catalogue itself, not a copy: fifteen
+// manifests in the order of their keys.
+TEST(AppContext, TheAuthorityCarriesThePermissionCatalogue) {
+  const fw::acl::PermissionCatalogue catalogue = context().authority.catalogue();
+  EXPECT_EQ(catalogue.data(), kova_config::permission_catalogue().data());
+  std::vector<std::string_view> keys;
+  for (const auto& manifest : catalogue) keys.push_back(manifest.key);
+  EXPECT_EQ(keys, (std::vector<std::string_view>{"core", "core:app", "core:event", "core:image", "core:menu",
+                                                 "core:path", "core:resources", "core:tray", "core:webview",
+                                                 "core:window", "dialog", "fs", "notification", "shell",
+                                                 "updater"}));
 }
 
 TEST(AppContext, TheOneMainWindow) {

@@ -15,13 +15,15 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "plugins/shell/spawn.hpp"
+#include "support/environment.hpp"
 #include "support/eventually.hpp"
+#include "support/files.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fw::shell {
 namespace {
@@ -32,18 +34,8 @@ using namespace std::chrono_literals;
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kova-shell-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path script(const std::string& name, const std::string& body) {
-    fs::path path = dir_ / name;
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
+    return kova_test::write_shell_script(dir_ / name, body);
   }
 
   Spawned start(const fs::path& program) {
@@ -92,8 +84,7 @@ class ProcessTest : public ::testing::Test {
 
   // Running, and not only a zombie waiting to be reaped.
   static bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = kova_test::read_file("/proc/" + std::to_string(pid) + "/stat");
     std::size_t name_end = text.rfind(')');
     return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] != 'Z';
   }
@@ -110,7 +101,8 @@ class ProcessTest : public ::testing::Test {
     return ids;
   }
 
-  fs::path dir_;
+  kova_test::TempFolder folder_{"kova-shell-test"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(ProcessTest, OutputArrivesInLinesPerStreamThenTheTermination) {
@@ -171,12 +163,14 @@ TEST_F(ProcessTest, DroppingTheChildClosesStandardInputAndLeavesItRunning) {
 }
 
 TEST_F(ProcessTest, RunsWithNoArgumentsAndTheInheritedEnvironmentAndFolder) {
-  ::setenv("KOVA_SHELL_TEST_VALUE", "inherited value", 1);
-  fs::path before = fs::current_path();
-  fs::current_path(dir_);
-  auto spawned = start(script("where", R"(echo "$#"; echo "$KOVA_SHELL_TEST_VALUE"; pwd -P)"));
-  fs::current_path(before);
-  ::unsetenv("KOVA_SHELL_TEST_VALUE");
+  Spawned spawned = [&] {
+    kova_test::ScopedEnv value("KOVA_SHELL_TEST_VALUE", "inherited value");
+    fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    auto started = start(script("where", R"(echo "$#"; echo "$KOVA_SHELL_TEST_VALUE"; pwd -P)"));
+    fs::current_path(before);
+    return started;
+  }();
   auto events = collect(spawned);
   EXPECT_EQ(lines_of(events, true),
             (std::vector<std::string>{"0\n", "inherited value\n", fs::canonical(dir_).string() + "\n"}));

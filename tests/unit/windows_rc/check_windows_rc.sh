@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Compiles config/windows/kova.rc with the MinGW resource compiler, as a
 # Windows build would, and reads the result back to check what it carries.
-# Usage: check_windows_rc.sh SOURCE_DIR WORK_DIR
+# Usage: check_windows_rc.sh SOURCE_DIR VERSION_HEADER_DIR WORK_DIR
+# (VERSION_HEADER_DIR: where the build generated kova_version.h.)
 set -euo pipefail
 source_dir="$1"
-work="$2"
+version_dir="$2"
+work="$3"
 windres="${WINDRES:-x86_64-w64-mingw32-windres}"
 
 if ! command -v "$windres" >/dev/null; then
@@ -17,7 +19,7 @@ mkdir -p "$work"
 # The MinGW cross compiler is not installed, so the host's C preprocessor
 # stands in for it; the script includes no SDK header.
 compile() {  # compile FORMAT OUT
-  "$windres" --preprocessor=cpp --include-dir "$rc_dir" --input "$rc_dir/kova.rc" \
+  "$windres" --preprocessor=cpp --include-dir "$rc_dir" --include-dir "$version_dir" --input "$rc_dir/kova.rc" \
     --output-format "$1" --output "$2"
 }
 compile res "$work/kova.res"

@@ -1,4 +1,4 @@
-#include "test_server.hpp"
+#include "support/node.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -7,14 +7,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
-namespace kova_lib::proxy::testing {
+namespace kova_test {
+namespace {
 
-NodeServer::NodeServer(const std::string& script, const std::vector<std::string>& args, std::string host)
+// Node with `script` and `args`, this process's environment, and `actions`
+// for its descriptors; -1 when it could not start.
+pid_t spawn_node(const std::filesystem::path& script, const std::vector<std::string>& args,
+                 const posix_spawn_file_actions_t* actions) {
+  std::vector<std::string> words{KOVA_NODE, script.string()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, KOVA_NODE, actions, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+}  // namespace
+
+NodeServer::NodeServer(const std::filesystem::path& script, const std::vector<std::string>& args, std::string host)
     : host_(std::move(host)) {
   int out[2], in[2];
   if (pipe(out) != 0 || pipe(in) != 0) {
@@ -27,19 +45,12 @@ NodeServer::NodeServer(const std::string& script, const std::vector<std::string>
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, in[1]);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string path = std::string(KOVA_PROXY_TEST_SERVERS) + "/" + script;
-  std::vector<std::string> words{KOVA_NODE, path};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const int spawned = posix_spawn(&pid_, KOVA_NODE, &actions, nullptr, argv.data(), environ);
+  pid_ = spawn_node(script, args, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
   stdin_fd_ = in[1];
-  if (spawned != 0) {
-    pid_ = -1;
+  if (pid_ < 0) {
     close(out[0]);
     ADD_FAILURE() << "could not start node";
     return;
@@ -79,31 +90,24 @@ std::string NodeServer::url(std::string_view path, std::string_view scheme) cons
   return std::string(scheme) + "://" + host_ + ":" + std::to_string(port_) + std::string(path);
 }
 
-ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) {
-    had_ = true;
-    old_ = old;
+int run_node_script(const std::filesystem::path& script, const std::vector<std::string>& args,
+                    std::chrono::seconds limit) {
+  const pid_t pid = spawn_node(script, args, nullptr);
+  if (pid < 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (value) {
-    setenv(name_.c_str(), value, 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (had_) {
-    setenv(name_.c_str(), old_.c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
-
-NoProxyEnvironment::NoProxyEnvironment() {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                           "no_proxy", "NO_PROXY"}) {
-    cleared_.push_back(std::make_unique<ScopedEnv>(name, nullptr));
-  }
-}
-
-}  // namespace kova_lib::proxy::testing
+}  // namespace kova_test
