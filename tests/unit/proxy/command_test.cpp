@@ -70,7 +70,7 @@ TEST(ProxyRequestCommand, ResolvesWithStatusAndBodyOrRejectsWithText) {
 // Overlapping calls, some failing: each answer reaches its own call, once.
 TEST(ProxyRequestCommand, OverlappingCallsEachGetTheirOwnAnswer) {
   NoProxyEnvironment no_proxy;
-  NodeServer server("http_server.js");
+  NodeServer server(server_script("http_server.js"));
   constexpr int kCalls = 60;
   std::vector<std::shared_ptr<Answer>> answers;
   for (int i = 0; i < kCalls; ++i) {
