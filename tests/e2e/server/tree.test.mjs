@@ -3,15 +3,15 @@
 // case per kind of server and way of ending: the server's tree is read from
 // /proc while the program runs, and every process of it must be gone soon
 // after the program's end.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startDisplay, install, launch, findWindow, waitFor, ignoredSignals } from '../lib/harness.mjs';
-import { startTrayHost, waitForIcon, waitForMenu, removeInstall, xdo } from '../tray/support.mjs';
+import { install, launch, findWindow, waitFor, ignoredSignals } from '../lib/harness.mjs';
+import { trayDesktop, waitForIcon, waitForMenu, removeInstall, xdo } from '../tray/support.mjs';
 
 const standIn = path.join(process.env.KOVA_BUILD_DIR ?? '', 'src', 'node-server');
 
@@ -46,14 +46,7 @@ const servers = [
   },
 ];
 
-let x;
-before(async () => {
-  x = await startDisplay({ wm: true });
-  await startTrayHost(x);
-});
-after(async () => {
-  await x.stop();
-});
+const x = trayDesktop();
 
 // The ways the program ends, each giving the end it should have.
 const ends = [

@@ -2,24 +2,17 @@
 // window's delayed first display. The delayed display maximises the window
 // before it shows it, so a window first seen mapped and not maximised was
 // shown by the tray.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startDisplay, install, launch, findWindow, waitFor, windowInfo, processesOf, xdotool } from '../lib/harness.mjs';
+import { install, launch, findWindow, waitFor, windowInfo, processesOf, xdotool } from '../lib/harness.mjs';
 import {
-  startTrayHost, removeInstall, waitForIcon, openMenus, waitForMenu, mainWindow, activeWindow, xdo,
+  trayDesktop, removeInstall, waitForIcon, openMenus, waitForMenu, mainWindow, activeWindow, xdo,
 } from './support.mjs';
 
-let x;
-before(async () => {
-  x = await startDisplay({ wm: true });
-  await startTrayHost(x);
-});
-after(async () => {
-  await x.stop();
-});
+const x = trayDesktop();
 
 async function start() {
   const dir = install();

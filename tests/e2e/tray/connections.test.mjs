@@ -2,15 +2,15 @@
 // no connection of its own beyond its desktop's local sockets and the local
 // API server; the web engine's requests are the page's; nothing asks for or
 // reaches the update server.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import { startDisplay, install, launch, findWindow, waitFor, productionExe } from '../lib/harness.mjs';
-import { startTrayHost, waitForIcon, removeInstall } from './support.mjs';
+import { install, launch, findWindow, waitFor, productionExe } from '../lib/harness.mjs';
+import { trayDesktop, waitForIcon, removeInstall } from './support.mjs';
 import { STRACE_ARGS, parseTrace } from './syscall_trace.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -26,14 +26,7 @@ const standIn = path.join(process.env.KOVA_BUILD_DIR ?? '', 'src', 'node-server'
 const isLoopback = (host) => host === '127.0.0.1' || host === '::1' || host === '::ffff:127.0.0.1';
 const describe = (r) => `${r.program ?? r.pid} ${r.call} ${JSON.stringify(r.address)}`;
 
-let x;
-before(async () => {
-  x = await startDisplay({ wm: true });
-  await startTrayHost(x);
-});
-after(async () => {
-  await x.stop();
-});
+const x = trayDesktop();
 
 test('over a whole run only the page\'s connections leave the program, and none to the update host', async () => {
   assert.ok(updateHost && !pageHosts.has(updateHost), `update host ${updateHost}`);

@@ -1,22 +1,15 @@
 // The program's one notification-area icon in a real system tray: it embeds
 // once, carries its title, and hovering it shows the configured tooltip.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startDisplay, install, launch, findWindow, waitFor } from '../lib/harness.mjs';
+import { install, launch, findWindow, waitFor } from '../lib/harness.mjs';
 import {
-  TOOLTIP, startTrayHost, waitForIcon, embeddedIcons, xembedWindows, windowName,
+  TOOLTIP, trayDesktop, waitForIcon, embeddedIcons, xembedWindows, windowName,
   mappedOfType, capture, removeInstall, referenceTooltip, samePixels, xdo,
 } from './support.mjs';
 
-let x;
-before(async () => {
-  x = await startDisplay({ wm: true });
-  await startTrayHost(x);
-});
-after(async () => {
-  await x.stop();
-});
+const x = trayDesktop();
 
 test('exactly one icon embeds, titled KOVA, and its tooltip is the configured text', async () => {
   const dir = install();

@@ -3,7 +3,8 @@
 import { execFileSync, spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { waitFor } from '../lib/harness.mjs';
+import { before, after } from 'node:test';
+import { startDisplay, waitFor } from '../lib/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const TOOLTIP = 'KOVA \u2014 Corvane Technologies';
@@ -37,6 +38,20 @@ export async function startTrayHost(x) {
   panels.delete(x.env.DISPLAY);
   x.spawnHelper('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request', '--height', '32']);
   return waitFor(() => trayPanel(x.env), { what: 'the tray panel' });
+}
+
+// The suite's desktop: a display with a window manager and the tray host,
+// filled in before the suite's first test and ended after its last.
+export function trayDesktop() {
+  const desktop = {};
+  before(async () => {
+    Object.assign(desktop, await startDisplay({ wm: true }));
+    await startTrayHost(desktop);
+  });
+  after(async () => {
+    await desktop.stop?.();
+  });
+  return desktop;
 }
 
 // Where a window is on the screen and whether it is viewable; null once it is gone.
