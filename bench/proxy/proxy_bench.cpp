@@ -13,8 +13,6 @@
 // The server is the tests' Node.js server on 127.0.0.1.
 #include <curl/curl.h>
 #include <glib.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +30,7 @@
 #include "gtk/main_loop.hpp"
 #include "proxy/command.hpp"
 #include "proxy/forwarder.hpp"
+#include "support/node_process.hpp"
 
 extern char** environ;
 
@@ -52,47 +51,20 @@ double median(std::vector<double> values) {
 class Server {
  public:
   Server() {
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0) std::exit(1);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string node = KOVA_NODE, script = KOVA_BENCH_SERVER;
-    char* argv[] = {node.data(), script.data(), nullptr};
-    if (posix_spawn(&pid_, KOVA_NODE, &actions, nullptr, argv, environ) != 0) std::exit(1);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    std::string line;
-    pollfd watch{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&watch, 1, 10000) > 0) {
-      char chunk[64];
-      const ssize_t got = read(out[0], chunk, sizeof chunk);
-      if (got <= 0) break;
-      line.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(out[0]);
-    port_ = std::atoi(line.c_str());
-    if (port_ <= 0) {
-      std::fprintf(stderr, "the test server printed no port\n");
+    auto started = kova_test::start_node_server(KOVA_NODE, KOVA_BENCH_SERVER, {});
+    if (!started) {
+      std::fprintf(stderr, "the test server did not start: %s\n", started.error().message.c_str());
       std::exit(1);
     }
+    process_ = *started;
   }
-  ~Server() {
-    close(stdin_);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+  ~Server() { kova_test::stop_node_server(process_); }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(process_.port) + path;
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
  private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int port_ = 0;
+  kova_test::NodeServerProcess process_;
 };
 
 // Written and read on the main loop's thread only.

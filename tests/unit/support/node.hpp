@@ -2,14 +2,14 @@
 // and scripts that run to their end.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/node_process.hpp"
 
 namespace kova_test {
 
@@ -26,16 +26,14 @@ class NodeServer {
   NodeServer(const NodeServer&) = delete;
   NodeServer& operator=(const NodeServer&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return process_.port; }
   // "http://<host>:<port>" followed by `path`.
   std::string url(std::string_view path, std::string_view scheme = "http") const;
   // Stops the server now; its open connections drop.
   void stop();
 
  private:
-  pid_t pid_ = -1;
-  int stdin_fd_ = -1;
-  std::uint16_t port_ = 0;
+  NodeServerProcess process_;
   std::string host_;
 };
 
